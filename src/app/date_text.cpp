@@ -1,0 +1,233 @@
+#include "app/date_text.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QChar firstSeparator(const QString& format, QChar fallback)
+{
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && !c.isLetterOrNumber() && !c.isSpace())
+            return c;
+    }
+    return fallback;
+}
+
+// Removes the time-zone fields ("t" runs outside quotes) from a time format.
+QString withoutTimeZone(const QString& format)
+{
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+// The short date format with every one- or two-letter year field widened to four letters.
+QString withFullYear(const QString& format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != u'y') {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format[i + run] == u'y')
+            ++run;
+        out += QStringLiteral("yyyy");
+        i += run;
+    }
+    return out;
+}
+
+int expandYear(int year, int digits)
+{
+    if (digits > 2)
+        return year;
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+bool isDesignator(QStringView word, const QLocale& locale, bool* pm)
+{
+    const auto same = [&](const QString& text) {
+        return !text.isEmpty() && word.compare(text, Qt::CaseInsensitive) == 0;
+    };
+    if (same(QStringLiteral("AM")) || same(locale.amText())) {
+        *pm = false;
+        return true;
+    }
+    if (same(QStringLiteral("PM")) || same(locale.pmText())) {
+        *pm = true;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int systemDateOrder(const QLocale& locale)
+{
+    const QString text = locale.toString(QDate(1980, 10, 25), QLocale::ShortFormat);
+    if (text.startsWith(QLatin1String("25")))
+        return DayFirst;
+    if (text.startsWith(QLatin1String("10")))
+        return MonthFirst;
+    return DayFirst;
+}
+
+QChar dateSeparator(const QLocale& locale)
+{
+    return firstSeparator(locale.dateFormat(QLocale::ShortFormat), u'/');
+}
+
+QChar timeSeparator(const QLocale& locale)
+{
+    return firstSeparator(locale.timeFormat(QLocale::ShortFormat), u':');
+}
+
+QString generalDateFormat(const QLocale& locale)
+{
+    return withFullYear(locale.dateFormat(QLocale::ShortFormat)) + u' ' +
+           withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+}
+
+QString generalDateText(const QDateTime& moment, const QLocale& locale)
+{
+    return locale.toString(moment, generalDateFormat(locale));
+}
+
+QString loadPatternText(const QDateTime& moment, const QLocale& locale, int dateOrder)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    const QChar ds = dateSeparator(locale);
+    const QChar ts = timeSeparator(locale);
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    const QString first = dateOrder == MonthFirst ? two(d.month()) : two(d.day());
+    const QString second = dateOrder == MonthFirst ? two(d.day()) : two(d.month());
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return first + ds + second + ds + two(d.year() % 100) + u' ' + two(hour12) + ts + two(t.minute()) + ts +
+           two(t.second()) + u' ' + (t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+}
+
+std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale)
+{
+    const QString trimmed = text.trimmed().toString();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    if (const auto m = iso.match(trimmed); m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                       m.capturedLength(6) ? m.captured(6).toInt() : 0)
+                                               : QTime(0, 0);
+        if (!date.isValid() || !time.isValid())
+            return std::nullopt;
+        return QDateTime(date, time);
+    }
+
+    // Our own general form in any locale, month names and CJK markers included.
+    const QDateTime general = locale.toDateTime(trimmed, generalDateFormat(locale));
+    if (general.isValid())
+        return general;
+
+    // Numbers, separators and at most one AM/PM designator, nothing else.
+    struct Number
+    {
+        int value;
+        int digits;
+    };
+    QList<Number> numbers;
+    std::optional<bool> pm;
+    for (qsizetype i = 0; i < trimmed.size();) {
+        const QChar c = trimmed[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            qsizetype j = i;
+            int value = 0;
+            while (j < trimmed.size() && trimmed[j].isDigit() && trimmed[j].unicode() < 128) {
+                if (j - i < 9)
+                    value = value * 10 + (trimmed[j].unicode() - u'0');
+                ++j;
+            }
+            if (j - i > 4)
+                return std::nullopt;
+            numbers.append({value, int(j - i)});
+            i = j;
+        } else if (c.isLetter()) {
+            qsizetype j = i;
+            while (j < trimmed.size() && (trimmed[j].isLetter() || trimmed[j] == u'.'))
+                ++j;
+            bool isPm = false;
+            QStringView word = QStringView(trimmed).mid(i, j - i);
+            while (word.endsWith(u'.'))
+                word.chop(1);
+            if (pm || !isDesignator(word, locale, &isPm))
+                return std::nullopt;
+            pm = isPm;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (numbers.size() != 3 && numbers.size() != 5 && numbers.size() != 6)
+        return std::nullopt;
+    if (pm && numbers.size() == 3)
+        return std::nullopt;
+
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (numbers[0].digits > 2) {
+        year = numbers[0].value;
+        month = numbers[1].value;
+        day = numbers[2].value;
+    } else {
+        const int order = systemDateOrder(locale);
+        day = order == MonthFirst ? numbers[1].value : numbers[0].value;
+        month = order == MonthFirst ? numbers[0].value : numbers[1].value;
+        year = expandYear(numbers[2].value, numbers[2].digits);
+        if (!QDate(year, month, day).isValid() && QDate(year, day, month).isValid())
+            std::swap(day, month);
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+
+    QTime time(0, 0);
+    if (numbers.size() > 3) {
+        int hour = numbers[3].value;
+        const int minute = numbers[4].value;
+        const int second = numbers.size() == 6 ? numbers[5].value : 0;
+        if (pm) {
+            if (hour < 1 || hour > 12)
+                return std::nullopt;
+            hour = (hour % 12) + (*pm ? 12 : 0);
+        }
+        time = QTime(hour, minute, second);
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}

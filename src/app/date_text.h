@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// The two date orders the program knows.
+enum DateOrder : int { DayFirst = 0, MonthFirst = 1 };
+
+// The system date order: 25 October 1980 written as the locale's short date; day-first when the text starts
+// with "25", month-first when it starts with "10", day-first otherwise.
+int systemDateOrder(const QLocale& locale);
+
+// The separators the locale uses between the parts of a short date and of a time ("/" and ":" when none).
+QChar dateSeparator(const QLocale& locale);
+QChar timeSeparator(const QLocale& locale);
+
+// The general date form: the locale's short date (with a four-digit year), a blank, and the time with
+// seconds, without a time zone. Dates written while the program runs use it.
+QString generalDateFormat(const QLocale& locale);
+QString generalDateText(const QDateTime& moment, const QLocale& locale);
+
+// "dd/mm/yy hh:mm:ss AM/PM" (day-first) or "mm/dd/yy hh:mm:ss AM/PM" (month-first) with the locale's
+// separators, a 12-hour clock from 01 and the designators "AM"/"PM" as written. Loaded date fields hold it.
+QString loadPatternText(const QDateTime& moment, const QLocale& locale, int dateOrder);
+
+// Reads a date and time written in any of the forms above, or ISO 8601 ("YYYY-MM-DD HH:MM:SS", or with a
+// "T"). Three numbers make the date, in the locale's date order unless the first has four digits (year
+// first); when the month would be out of range under that order and the other order gives a valid date,
+// the other order is used. Up to three further numbers make the time, with an optional AM/PM designator.
+// A year of one or two digits is taken in 1930-2029. Texts that are not a date ("Not Yet", "") give none.
+std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale);

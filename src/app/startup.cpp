@@ -1,0 +1,59 @@
+#include "app/startup.h"
+
+#include "app/install_paths.h"
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "app/window_utils.h"
+#include "entries/frm_list.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+const QStringList& runningCopyCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Quillmote (Double click entry to change settings)"),
+        QStringLiteral("Status: Monitoring"),
+        QStringLiteral("Status: Stopped"),
+        QStringLiteral("Status: Retrieving"),
+        QStringLiteral("Status: Forwarding"),
+    };
+    return captions;
+}
+
+QString runningCopyWarning()
+{
+    return QStringLiteral("Warning: A copy of Quillmote is already") + u'\r' +
+           QStringLiteral("running shut it down first then try again.");
+}
+
+bool runningCopyFound()
+{
+    for (const QString& caption : runningCopyCaptions()) {
+        if (FindWindowByPattern(nullptr, u'*' + caption + u'*', QStringLiteral("*")))
+            return true;
+    }
+    return false;
+}
+
+int runQuillmote(QApplication& app)
+{
+    Q_UNUSED(app);
+    // Two copies would overwrite each other's selections file. The caption search finds a copy on this
+    // display; the lock also finds one where other programs' windows cannot be listed (offscreen, Wayland,
+    // another display of the same user).
+    ensureFolder(runtimeFolder(), true);
+    QLockFile instanceLock(runtimeFolder() + QStringLiteral("/instance.lock"));
+    instanceLock.setStaleLockTime(0);
+    if (runningCopyFound() || !instanceLock.tryLock(0)) {
+        MessageBox::show(nullptr, runningCopyWarning(), QStringLiteral("Warning"), MsgIcon::Exclamation);
+        return 1;
+    }
+
+    provideInstallFolder();
+    LoadSettings();
+
+    frmList mainWindow;
+    mainWindow.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text files and pages are read as UTF-8; bytes that are not valid UTF-8 are read as Windows-1252 so that
+// no byte is lost. Files are written as UTF-8.
+QString decodeSystemText(const QByteArray& bytes);
+QByteArray encodeSystemText(const QString& text);
+
+// Windows-1252 alone (the five bytes it leaves undefined map to the C1 control of the same number).
+QString decodeWindows1252(const QByteArray& bytes);

@@ -1,0 +1,202 @@
+#include "app/date_text.h"
+#include "app/numeric_value.h"
+#include "app/system_text.h"
+#include "app/wait.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <ctime>
+
+class TestHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numericValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "31" << 31.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("number then letters") << "12abc" << 12.0;
+        QTest::newRow("leading blanks") << "  7" << 7.0;
+        QTest::newRow("negative") << "-3" << -3.0;
+        QTest::newRow("fraction") << "1.5" << 1.5;
+        QTest::newRow("letters then number") << "x1" << 0.0;
+        QTest::newRow("sign alone") << "-" << 0.0;
+    }
+    void numericValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(::numericValue(text), expected);
+    }
+
+    void decodeSystemText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii") << QByteArray("plain text\r\n") << "plain text\r\n";
+        QTest::newRow("utf-8") << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac") << QString::fromUtf8("Grüß €");
+        QTest::newRow("windows-1252") << QByteArray("Gr\xfc\xdf \x80 \x93q\x94")
+                                      << QString::fromUtf8("Grüß € “q”");
+        QTest::newRow("undefined 1252 bytes kept")
+            << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+        QTest::newRow("cut utf-8 sequence") << QByteArray("ab\xc3") << QString::fromUtf8("abÃ");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void decodeSystemText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(::decodeSystemText(bytes), expected);
+        // Every text survives the way back as UTF-8.
+        QCOMPARE(::decodeSystemText(encodeSystemText(expected)), expected);
+    }
+
+    void systemDateOrder_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("order");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << int(DayFirst);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << int(DayFirst);
+        QTest::newRow("en_NZ") << QLocale(QLocale::English, QLocale::NewZealand) << int(DayFirst);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << int(MonthFirst);
+        QTest::newRow("ja_JP, year first") << QLocale(QLocale::Japanese, QLocale::Japan) << int(DayFirst);
+        QTest::newRow("sv_SE, ISO") << QLocale(QLocale::Swedish, QLocale::Sweden) << int(DayFirst);
+    }
+    void systemDateOrder()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, order);
+        QCOMPARE(::systemDateOrder(locale), order);
+    }
+
+    void generalDateText_roundTrip_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("fi_FI") << QLocale(QLocale::Finnish, QLocale::Finland);
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan);
+        QTest::newRow("C") << QLocale::c();
+    }
+    void generalDateText_roundTrip()
+    {
+        QFETCH(QLocale, locale);
+        for (const QDateTime& moment :
+             {QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), QDateTime(QDate(2031, 1, 2), QTime(0, 0, 1)),
+              QDateTime(QDate(1999, 12, 31), QTime(12, 59, 59))}) {
+            const QString text = generalDateText(moment, locale);
+            QVERIFY2(::readDateText(text, locale) == moment, qPrintable(text));
+            if (moment.date().year() >= 2030)
+                continue; // the load pattern's two-digit years reach only 1930-2029
+            const QString loaded = ::loadPatternText(moment, locale, ::systemDateOrder(locale));
+            QVERIFY2(::readDateText(loaded, locale) == moment, qPrintable(loaded));
+        }
+    }
+
+    void loadPatternText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("day-first") << QLocale(QLocale::English, QLocale::UnitedKingdom) << int(DayFirst)
+                                   << "25/10/06 02:05:09 PM";
+        QTest::newRow("month-first") << QLocale(QLocale::English, QLocale::UnitedStates) << int(MonthFirst)
+                                     << "10/25/06 02:05:09 PM";
+        QTest::newRow("dot separator")
+            << QLocale(QLocale::German, QLocale::Germany) << int(DayFirst) << "25.10.06 02:05:09 PM";
+    }
+    void loadPatternText()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, order);
+        QFETCH(QString, expected);
+        QCOMPARE(::loadPatternText(QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), locale, order), expected);
+        QCOMPARE(::loadPatternText(QDateTime(QDate(2006, 10, 25), QTime(0, 0, 0)), locale, order).right(11),
+                 QString("12") + timeSeparator(locale) + "00" + timeSeparator(locale) + "00 AM");
+    }
+
+    void readDateText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QDateTime oct25(QDate(2006, 10, 25), QTime(14, 5, 9));
+        QTest::newRow("iso blank") << gb << "2006-10-25 14:05:09" << oct25;
+        QTest::newRow("iso T") << gb << "2006-10-25T14:05:09" << oct25;
+        QTest::newRow("load pattern gb") << gb << "25/10/06 02:05:09 PM" << oct25;
+        QTest::newRow("load pattern us") << us << "10/25/06 02:05:09 PM" << oct25;
+        QTest::newRow("general us") << us << "10/25/2006 2:05:09 PM" << oct25;
+        QTest::newRow("other order, unambiguous") << us << "25/10/06 02:05:09 PM" << oct25;
+        QTest::newRow("ambiguous read day-first")
+            << gb << "05/10/06 02:05:09 PM" << QDateTime(QDate(2006, 10, 5), QTime(14, 5, 9));
+        QTest::newRow("ambiguous read month-first")
+            << us << "05/10/06 02:05:09 PM" << QDateTime(QDate(2006, 5, 10), QTime(14, 5, 9));
+        QTest::newRow("year 29 is 2029")
+            << gb << "01/02/29 10:00:00 AM" << QDateTime(QDate(2029, 2, 1), QTime(10, 0));
+        QTest::newRow("year 30 is 1930")
+            << gb << "01/02/30 10:00:00 AM" << QDateTime(QDate(1930, 2, 1), QTime(10, 0));
+        QTest::newRow("12 AM is midnight")
+            << gb << "01/02/20 12:00:00 AM" << QDateTime(QDate(2020, 2, 1), QTime(0, 0));
+        QTest::newRow("12 PM is noon")
+            << gb << "01/02/20 12:00:00 PM" << QDateTime(QDate(2020, 2, 1), QTime(12, 0));
+        QTest::newRow("date only") << gb << "01/02/2020" << QDateTime(QDate(2020, 2, 1), QTime(0, 0));
+        QTest::newRow("Not Yet") << gb << "Not Yet" << QDateTime();
+        QTest::newRow("empty") << gb << "" << QDateTime();
+        QTest::newRow("no month 13 either way") << gb << "13/13/06 01:00:00 AM" << QDateTime();
+        QTest::newRow("hour 13 with PM") << gb << "01/02/06 13:00:00 PM" << QDateTime();
+        QTest::newRow("two numbers") << gb << "10/25" << QDateTime();
+        QTest::newRow("word inside") << gb << "25 Oct 2006" << QDateTime();
+        QTest::newRow("iso invalid day") << gb << "2006-02-30 10:00:00" << QDateTime();
+    }
+    void readDateText()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto read = ::readDateText(text, locale);
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read)
+            QCOMPARE(*read, expected);
+    }
+
+    void wait_handlesEventsMeanwhile()
+    {
+        bool fired = false;
+        QTimer::singleShot(10, this, [&] { fired = true; });
+        pauseProcessingEvents(300);
+        QVERIFY(fired);
+
+        bool ready = false;
+        QTimer::singleShot(20, this, [&] { ready = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(waitProcessingEvents([&] { return ready; }, 30000));
+        QVERIFY(elapsed.elapsed() < 20000); // it returned when ready, not at the limit
+        QVERIFY(!waitProcessingEvents([] { return false; }, 10));
+    }
+
+    void wait_sleepsInsteadOfSpinning()
+    {
+        const std::clock_t before = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        pauseProcessingEvents(500);
+        const double cpuMs = 1000.0 * double(std::clock() - before) / CLOCKS_PER_SEC;
+        QVERIFY(wall.elapsed() >= 500);
+        // A busy loop would use the whole half second of processor time.
+        QVERIFY2(cpuMs < 250.0, qPrintable(QString::number(cpuMs)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHelpers)
+#include "tst_helpers.moc"

@@ -1,0 +1,191 @@
+#include "app/message_box.h"
+#include "app/startup.h"
+#include "app/window_utils.h"
+#include "platform/native_windows.h"
+#include "support/test_home.h"
+#include "support/x11_client.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+const QString kMainCaption = QStringLiteral("Quillmote (Double click entry to change settings)");
+
+QString programPath()
+{
+    return qEnvironmentVariable("QUILLMOTE_BIN_DIR") + QStringLiteral("/quillmote");
+}
+
+// The window of another process with exactly this title, once it appears.
+quintptr waitForWindow(const QString& title, int ms = 20000)
+{
+    quintptr id = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const FoundWindow found = FindWindowByPattern(nullptr, title, QStringLiteral("*"));
+            id = found.nativeId;
+            return id != 0;
+        },
+        ms);
+    return id;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runningCopy_foundByCaption_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("normal caption") << kMainCaption << true;
+        QTest::newRow("monitoring with dots") << "Status: Monitoring....." << true;
+        QTest::newRow("stopped, inside a longer title") << "News - Status: Stopped - Browser" << true;
+        QTest::newRow("retrieving") << "Status: Retrieving" << true;
+        QTest::newRow("forwarding") << "Status: Forwarding" << true;
+        QTest::newRow("starting does not count") << "Status: Starting" << false;
+        QTest::newRow("refresh does not count") << "Status: Refresh" << false;
+        QTest::newRow("lower case does not count") << "status: stopped" << false;
+    }
+    void runningCopy_foundByCaption()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, found);
+        QWidget hidden;
+        hidden.setWindowTitle(title);
+        QCOMPARE(runningCopyFound(), found);
+    }
+
+    void refusal_showsTheWarningExactly()
+    {
+        TestHome home;
+        QWidget other;
+        other.setWindowTitle("Status: Stopped");
+        MessageBox::reset();
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        QCOMPARE(runQuillmote(*qApp), 1);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QString("Warning: A copy of Quillmote is already\rrunning shut it down first then try "
+                         "again."));
+        QCOMPARE(shown[0].title, "Warning");
+        QCOMPARE(shown[0].icon, MsgIcon::Exclamation);
+        QVERIFY(!QFile::exists(home.configDir() + "/Quillmote.ini"));
+    }
+
+    void refusal_byTheLock_whenNoWindowTells()
+    {
+        TestHome home;
+        QDir().mkpath(home.runtimeDir() + "/quillmote");
+        QLockFile held(home.runtimeDir() + "/quillmote/instance.lock");
+        QVERIFY(held.tryLock(0));
+        MessageBox::reset();
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        QCOMPARE(runQuillmote(*qApp), 1);
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QVERIFY(!QFile::exists(home.configDir() + "/Quillmote.ini"));
+    }
+
+    void secondStart_refused_data()
+    {
+        QTest::addColumn<bool>("sharedRuntimeFolder");
+        QTest::newRow("same user") << true;
+        // With the lock out of reach only the caption can tell.
+        QTest::newRow("caption alone") << false;
+    }
+    void secondStart_refused()
+    {
+        QFETCH(bool, sharedRuntimeFolder);
+        if (!platform::canListNativeWindows())
+            QSKIP("no X11 display");
+        TestHome home;
+        const QString ini = home.configDir() + "/Quillmote.ini";
+        QDir().mkpath(home.configDir());
+        QFile seed(ini);
+        QVERIFY(seed.open(QIODevice::WriteOnly));
+        seed.write("[Configuration]\nShowWizard=1\nUserName=first\n");
+        seed.close();
+
+        QProcess first;
+        first.setProgram(programPath());
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start();
+        QVERIFY(first.waitForStarted());
+        const quintptr mainWindow = waitForWindow(kMainCaption);
+        QVERIFY(mainWindow);
+        const QByteArray before = fileBytes(ini);
+        const QDateTime modified = QFileInfo(ini).lastModified();
+
+        QProcess second;
+        second.setProgram(programPath());
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!sharedRuntimeFolder) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QDir().mkpath(home.path() + "/runtime2");
+            env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime2");
+            second.setProcessEnvironment(env);
+        }
+        second.start();
+        QVERIFY(second.waitForStarted());
+        const quintptr warning = waitForWindow("Warning");
+        QVERIFY2(warning, "the second copy showed no warning");
+        QVERIFY(second.state() == QProcess::Running);
+        X11Client user;
+        user.requestClose(warning);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(fileBytes(ini), before);
+        QCOMPARE(QFileInfo(ini).lastModified(), modified);
+
+        // The first copy runs on; closing it writes every setting, privately.
+        QCOMPARE(first.state(), QProcess::Running);
+        user.requestClose(mainWindow);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QSettings written(ini, QSettings::IniFormat);
+        QCOMPARE(written.value("Configuration/UserName").toString(), "first");
+        QVERIFY(written.contains("Configuration/HttpAuthPassword"));
+        QCOMPARE(QFileInfo(ini).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    void start_notBlockedByStatusStarting()
+    {
+        if (!platform::canListNativeWindows())
+            QSKIP("no X11 display");
+        TestHome home;
+        X11Client other;
+        const X11Client::XWindow starting = other.createWindow("Quillmote - Status: Starting", true);
+
+        QProcess program;
+        program.setProgram(programPath());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const quintptr mainWindow = waitForWindow(kMainCaption);
+        QVERIFY2(mainWindow, "the program did not start");
+        QVERIFY(!FindWindowByPattern(nullptr, "Warning", "*"));
+        other.requestClose(mainWindow);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        other.destroy(starting);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+// Points the install folder, the configuration folder and the runtime folder into one temporary folder for
+// the life of the object, so a test never touches the user's files.
+class TestHome
+{
+public:
+    TestHome()
+    {
+        save("QUILLMOTE_HOME");
+        save("XDG_CONFIG_HOME");
+        save("XDG_DATA_HOME");
+        save("XDG_RUNTIME_DIR");
+        QDir root(m_dir.path());
+        root.mkpath(QStringLiteral("install"));
+        root.mkpath(QStringLiteral("config"));
+        root.mkpath(QStringLiteral("data"));
+        root.mkpath(QStringLiteral("runtime"));
+        qputenv("QUILLMOTE_HOME", QFile::encodeName(installDir()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/runtime")));
+        QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~TestHome()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
+    }
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString installDir() const { return m_dir.path() + QStringLiteral("/install"); }
+    QString configDir() const { return m_dir.path() + QStringLiteral("/config/Quillmote"); }
+    QString runtimeDir() const { return m_dir.path() + QStringLiteral("/runtime"); }
+
+private:
+    void save(const char* name)
+    {
+        m_saved.append({QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+    }
+
+    QTemporaryDir m_dir;
+    QList<std::pair<QByteArray, QByteArray>> m_saved;
+};

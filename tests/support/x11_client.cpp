@@ -1,0 +1,67 @@
+#include "support/x11_client.h"
+
+#include <QByteArray>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#define DPY static_cast<Display*>(m_display)
+
+X11Client::X11Client() : m_display(XOpenDisplay(nullptr)) {}
+
+X11Client::~X11Client()
+{
+    if (m_display)
+        XCloseDisplay(DPY);
+}
+
+X11Client::XWindow X11Client::createWindow(const QString& title, bool mapped, XWindow parent, bool utf8)
+{
+    const Window w = XCreateSimpleWindow(DPY, parent ? parent : DefaultRootWindow(DPY), 0, 0, 50, 30, 0, 0, 0);
+    if (utf8) {
+        const QByteArray bytes = title.toUtf8();
+        XChangeProperty(DPY, w, XInternAtom(DPY, "_NET_WM_NAME", False), XInternAtom(DPY, "UTF8_STRING", False),
+                        8, PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                        int(bytes.size()));
+    } else if (!title.isNull()) {
+        const QByteArray bytes = title.toLatin1();
+        XStoreName(DPY, w, bytes.constData());
+    }
+    if (mapped)
+        XMapWindow(DPY, w);
+    XSync(DPY, False);
+    return w;
+}
+
+void X11Client::setClass(XWindow w, const char* name, const char* cls)
+{
+    XClassHint hint{const_cast<char*>(name), const_cast<char*>(cls)};
+    XSetClassHint(DPY, w, &hint);
+    XSync(DPY, False);
+}
+
+bool X11Client::isViewable(XWindow w) const
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(DPY, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+void X11Client::requestClose(XWindow w)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(DPY, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(DPY, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(DPY, w, False, NoEventMask, &event);
+    XSync(DPY, False);
+}
+
+void X11Client::destroy(XWindow w)
+{
+    XDestroyWindow(DPY, w);
+    XSync(DPY, False);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// A second client on the display, standing for another program: it owns raw X windows the program under
+// test knows nothing about. Xlib stays out of this header: its macros clash with Qt's.
+class X11Client
+{
+public:
+    using XWindow = unsigned long;
+
+    X11Client();
+    ~X11Client();
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+
+    // A window with a WM_NAME (Latin-1) or, with `utf8`, only a _NET_WM_NAME. Unmapped unless `mapped`.
+    XWindow createWindow(const QString& title, bool mapped = false, XWindow parent = 0, bool utf8 = false);
+    void setClass(XWindow w, const char* name, const char* cls);
+    bool isViewable(XWindow w) const;
+    // What a window manager's close button does: asks the client to close the window.
+    void requestClose(XWindow w);
+    void destroy(XWindow w);
+
+private:
+    void* m_display;
+};
