@@ -11,6 +11,7 @@ function(quillmote_add_test)
   set(env "QUILLMOTE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
           "QUILLMOTE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "QUILLMOTE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+          "QUILLMOTE_CORPUS_DIR=${PROJECT_SOURCE_DIR}/../shared/corpus/pages"
           ${T_ENV})
   if("gui" IN_LIST T_LABELS OR "browser" IN_LIST T_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

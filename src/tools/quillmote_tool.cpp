@@ -5,8 +5,29 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
+
+struct Command
+{
+    std::string usage;
+    ToolCommandFunction run;
+};
+
+std::map<std::string, Command>& commands()
+{
+    static std::map<std::string, Command> table;
+    return table;
+}
+
+void printUsage(std::FILE* stream)
+{
+    std::fputs("usage: quillmote-tool COMMAND [ARGUMENTS]\ncommands:\n", stream);
+    for (const auto& [name, command] : commands())
+        std::fprintf(stream, "  %s\n", command.usage.c_str());
+}
 
 int showVersion(const QStringList&)
 {
@@ -14,23 +35,23 @@ int showVersion(const QStringList&)
     return 0;
 }
 
-const ToolCommand kCommands[] = {
-    {"version", "version", showVersion},
-};
-
-void printUsage(std::FILE* stream)
-{
-    std::fputs("usage: quillmote-tool COMMAND [ARGUMENTS]\ncommands:\n", stream);
-    for (const ToolCommand& command : kCommands)
-        std::fprintf(stream, "  %s\n", command.usage);
-}
+const ToolCommandRegistration versionCommand{"version", "version", showVersion};
 
 } // namespace
 
+ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, ToolCommandFunction run)
+{
+    commands()[name] = Command{usage, run};
+}
+
+void writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
 void writeOut(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    writeOut(text.toUtf8());
 }
 
 void writeErr(const QString& text)
@@ -48,11 +69,11 @@ int main(int argc, char* argv[])
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const ToolCommand& command : kCommands) {
-        if (name == QLatin1String(command.name))
-            return command.run(args);
+    const auto it = commands().find(name.toStdString());
+    if (it == commands().end()) {
+        writeErr(QStringLiteral("quillmote-tool: unknown command: ") + name + u'\n');
+        printUsage(stderr);
+        return 2;
     }
-    writeErr(QStringLiteral("quillmote-tool: unknown command: ") + name + u'\n');
-    printUsage(stderr);
-    return 2;
+    return it->second.run(args);
 }

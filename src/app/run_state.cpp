@@ -1,0 +1,7 @@
+#include "app/run_state.h"
+
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}
