@@ -59,10 +59,14 @@ QString shippedDataFolder()
 
 bool provideInstallFolder()
 {
+    return provideInstallFolder(shippedDataFolder());
+}
+
+bool provideInstallFolder(const QString& source)
+{
     const QString target = installFolder();
     if (!ensureFolder(target))
         return false;
-    const QString source = shippedDataFolder();
     if (source.isEmpty())
         return true;
     QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

@@ -25,3 +25,4 @@ QString shippedDataFolder();
 // Creates the install folder and copies into it every shipped file that is missing there. The user's own
 // files are never overwritten. Returns false when the folder cannot be created.
 bool provideInstallFolder();
+bool provideInstallFolder(const QString& shippedFolder);
