@@ -3,6 +3,7 @@
 #include "app/install_paths.h"
 #include "app/message_box.h"
 #include "app/settings.h"
+#include "app/shell_utils.h"
 #include "app/window_utils.h"
 #include "entries/frm_list.h"
 
@@ -55,5 +56,8 @@ int runQuillmote(QApplication& app)
 
     frmList mainWindow;
     mainWindow.show();
+    // The remote-control add-on is a separate program; when it is installed the tool bar gets its button.
+    if (FileExists(installPath(QStringLiteral("Farcaller"))))
+        mainWindow.equipAddOn();
     return QApplication::exec();
 }

@@ -1,22 +1,556 @@
 #include "entries/frm_list.h"
 
+#include "app/date_text.h"
+#include "app/install_paths.h"
+#include "app/message_box.h"
+#include "app/numeric_value.h"
+#include "app/run_state.h"
 #include "app/settings.h"
+#include "app/shell_utils.h"
+#include "entries/selections_file.h"
+#include "entries/tray_icon.h"
+#include "forwarding/browser_host.h"
+
+#include <QAction>
+
+#include <algorithm>
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kStatusStarting = QStringLiteral("Status: Starting");
+const QString kStatusStopped = QStringLiteral("Status: Stopped");
+const QString kBannerText = QStringLiteral(" Sending txt to your mobile please wait... ");
+const QString kExitQuestion = QStringLiteral("Are you sure you want to exit?");
+const QString kExitTitle = QStringLiteral("Exiting Application");
+const QString kAddOnFile = QStringLiteral("Farcaller");
+
+constexpr int kProgressMargin = 2;
+constexpr int kProgressHeight = 14;
+
+QFont windowFont()
+{
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    if (QFontInfo(tahoma).family() == u"Tahoma")
+        return tahoma;
+    QFont sans(QStringLiteral("Sans Serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    sans.setPointSizeF(8.25);
+    return sans;
+}
+
+// True for the status texts that a minimised window shows as its caption.
+bool isCaptionStatus(const QString& status)
+{
+    if (status == u"Status: Stopped" || status == u"Status: Starting" || status == u"Status: Retrieving" ||
+        status == u"Status: Forwarding")
+        return true;
+    static const QString monitoring = QStringLiteral("Status: Monitoring");
+    if (!status.startsWith(monitoring))
+        return false;
+    const QStringView dots = QStringView(status).mid(monitoring.size());
+    return dots.size() <= 5 && std::all_of(dots.begin(), dots.end(), [](QChar c) { return c == u'.'; });
+}
+
+} // namespace
 
 frmList::frmList(QWidget* parent) : QMainWindow(parent)
 {
+    setObjectName(QStringLiteral("frmList"));
     setWindowTitle(normalCaption());
-    resize(800, 500);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillmote.svg")));
+    setFont(windowFont());
+    resize(1000, 600);
+
+    Timer1.setInterval(1000);
+    Timer2.setInterval(1000);
+    Timer3.setInterval(600);
+    Timer4.setInterval(1000);
+    Timer6.setInterval(1000);
+    connect(&Timer3, &QTimer::timeout, this, &frmList::Timer3_Timer);
+    connect(&Timer6, &QTimer::timeout, this, &frmList::Timer6_Timer);
+
+    buildMenus();
+    buildToolBar();
+    buildCentralArea();
+    buildStatusBar();
+    buildHiddenButtons();
+    m_tray = new TrayIcon(this);
+    Form_Load();
 }
+
+frmList::~frmList() = default;
 
 QString frmList::normalCaption()
 {
     return QStringLiteral("Quillmote (Double click entry to change settings)");
 }
 
+QString frmList::captionFor(bool minimized, const QString& status, const QString& currentCaption)
+{
+    if (!minimized)
+        return normalCaption();
+    return isCaptionStatus(status) ? status : currentCaption;
+}
+
+void frmList::buildMenus()
+{
+    const auto item = [this](QMenu* menu, const QString& text, const QString& name,
+                             const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    item(file, QStringLiteral("Delete From List"), QStringLiteral("ddmDelete"));
+    file->addSeparator();
+    QAction* start = item(file, QStringLiteral("Start Texting Service..."),
+                          QStringLiteral("ddmStartTextingService"), QKeySequence(QStringLiteral("Ctrl+S")));
+    QAction* stop = item(file, QStringLiteral("Stop Texting Service"), QStringLiteral("ddmStopTextingService"),
+                         QKeySequence(QStringLiteral("Ctrl+R")));
+    file->addSeparator();
+    QAction* exit = item(file, QStringLiteral("Exit"), QStringLiteral("ddmExit"));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    item(view, QStringLiteral("Setup Wizard"), QStringLiteral("ddmWizard"));
+    view->addSeparator();
+    item(view, QStringLiteral("Refresh List (F5)"), QStringLiteral("ddmRefreshList"));
+
+    QMenu* provider = menuBar()->addMenu(QStringLiteral("&Provider"));
+    provider->setObjectName(QStringLiteral("ddmProvider"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    item(help, QStringLiteral("Contents"), QStringLiteral("ddmContents"), QKeySequence(Qt::Key_F1));
+    item(help, QStringLiteral("Release Notes"), QStringLiteral("ddmReleaseNotes"));
+    help->addSeparator();
+    item(help, QStringLiteral("About Quillmote"), QStringLiteral("ddmAboutQuillmote"));
+
+    connect(start, &QAction::triggered, this, &frmList::StartTextingService);
+    connect(stop, &QAction::triggered, this, &frmList::StopTextingService);
+    connect(exit, &QAction::triggered, this, [this] {
+        Timer1.stop();
+        setStatusText(kStatusStopped);
+        close();
+    });
+}
+
+void frmList::buildToolBar()
+{
+    m_coolBar = new QWidget;
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar1"), m_coolBar);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(24, 24));
+    const struct
+    {
+        const char* text;
+        const char* icon;
+    } buttons[] = {
+        {"Start Texting Service", "start"},  {"Stop Texting Service", "stop"},    {nullptr, nullptr},
+        {"Refresh List", "refresh"},         {"Delete Entry", "delete"},          {nullptr, nullptr},
+        {"Increase Entry Priority", "up"},   {"Decrease Entry Priority", "down"}, {nullptr, nullptr},
+        {"Outlook Remote Control", nullptr},
+    };
+    for (const auto& b : buttons) {
+        if (!b.text) {
+            m_buttons.append(m_toolbar->addSeparator());
+            continue;
+        }
+        QAction* action = m_toolbar->addAction(QString::fromLatin1(b.text));
+        if (b.icon)
+            action->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(b.icon) + QStringLiteral(".svg")));
+        m_buttons.append(action);
+    }
+    m_buttons[8]->setVisible(false);
+    m_buttons[9]->setVisible(false);
+    // Nothing is selected yet, so there is nothing to delete.
+    m_buttons[4]->setEnabled(false);
+    connect(m_buttons[0], &QAction::triggered, this, &frmList::StartTextingService);
+    connect(m_buttons[1], &QAction::triggered, this, &frmList::StopTextingService);
+
+    m_logo = new QLabel;
+    m_logo->setObjectName(QStringLiteral("Logo"));
+    m_logo->setScaledContents(true);
+    m_logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(180, 48)));
+}
+
+void frmList::buildCentralArea()
+{
+    m_central = new QWidget;
+    m_central->installEventFilter(this);
+    setCentralWidget(m_central);
+    m_coolBar->setParent(m_central);
+    m_logo->setParent(m_central);
+
+    m_browserArea = new QWidget(m_central);
+    m_browserArea->setObjectName(QStringLiteral("Picture1"));
+    m_browser = new BrowserHost(m_browserArea, this);
+
+    m_banner = new QLabel(kBannerText, m_browserArea);
+    m_banner->setObjectName(QStringLiteral("Banner"));
+    QFont bannerFont = font();
+    bannerFont.setBold(true);
+    bannerFont.setPointSize(12);
+    m_banner->setFont(bannerFont);
+    m_banner->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; padding: 6px; }"));
+    m_banner->adjustSize();
+
+    m_list = new QTreeWidget(m_central);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->header()->setStretchLastSection(false);
+    QStringList titles;
+    for (int field = 0; field < kEntryFieldCount; ++field)
+        titles << entryColumnTitle(field);
+    m_list->setHeaderLabels(titles);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { m_buttons[4]->setEnabled(true); });
+}
+
+void frmList::buildStatusBar()
+{
+    auto* bar = new QStatusBar;
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    setStatusBar(bar);
+    auto* panels = new QWidget;
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(panels);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setIndent(3);
+    }
+    m_progress = new QProgressBar(m_panels[2]);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    bar->addWidget(panels, 1);
+    panels->setMinimumHeight(kProgressHeight + 2 * kProgressMargin + 4);
+}
+
+void frmList::buildHiddenButtons()
+{
+    for (const char* caption : {"Command1", "Page_All", "Page_Next", "Page_Previous"}) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setObjectName(QString::fromLatin1(caption));
+        button->hide();
+        m_hiddenButtons.append(button);
+    }
+    connect(m_hiddenButtons[0], &QPushButton::clicked, this, &frmList::equipAddOn);
+}
+
+void frmList::Form_Load()
+{
+    m_tray->AddTrayIcon();
+    m_systemDateOrder = ::systemDateOrder(QLocale::system());
+    const SelectionsLoad loaded = LoadWebsiteLinks(selectionsFilePath(), m_systemDateOrder, QLocale::system());
+    setEntries(loaded.entries);
+    Form_Resize();
+
+    Timer6.start();
+    Timer6_Timer();
+
+    // Steps from here on report a failure in one box and the load goes on.
+    const QString addOn = installPath(kAddOnFile);
+    if (FileExists(addOn) && numericValue(appSettings().EnableFarcallerOnStart) == 1) {
+        if (!QProcess::startDetached(addOn, {QStringLiteral("/m")}, installFolder())) {
+            MessageBox::show(this,
+                             QStringLiteral("Error 53 (File not found: ") + addOn +
+                                 QStringLiteral(") in procedure Form_Load of Form frmMain"),
+                             QStringLiteral("Quillmote"), MsgIcon::None);
+        }
+    }
+    m_loaded = true;
+}
+
+void frmList::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activatedOnce) {
+        m_activatedOnce = true;
+        // First shown: the window becomes active.
+        QTimer::singleShot(0, this, &frmList::Form_Activate);
+    }
+}
+
+int frmList::runDialog(QDialog& dialog)
+{
+    const int result = dialog.exec();
+    Form_Activate();
+    return result;
+}
+
+void frmList::Form_Activate()
+{
+    if (m_pendingNewEntry) {
+        Entry entry;
+        entry[WebText] = m_pending.webText;
+        entry[PageAddress] = m_pending.pageAddress;
+        entry[Retrieved] = QStringLiteral("Not Yet");
+        entry[Forwarded] = QStringLiteral("Not Yet");
+        entry[Status] = QStringLiteral("New");
+        entry[RetrievalCycle] = QString::number(m_pending.cycleDays);
+        for (int i = 0; i < kEntryTimeCount && i < m_pending.times.size(); ++i)
+            entry[Time1 + i] = m_pending.times[i];
+        m_entries.append(storableEntry(entry));
+        new QTreeWidgetItem(m_list);
+        refreshRow(int(m_entries.size()) - 1);
+        SaveWebsiteLinks();
+        m_pendingNewEntry = false;
+    }
+    // The setup wizard, opened here once per run while ShowWizard is 0, comes with its own window; until then
+    // the service starts at once, as it does after the wizard has been closed.
+    StartTextingService();
+    setProgress(0);
+    emit activated();
+}
+
+void frmList::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applyCaption();
+}
+
+bool frmList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_central && event->type() == QEvent::Resize)
+        Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmList::Form_Resize()
+{
+    applyCaption();
+    layoutCentralArea();
+}
+
+void frmList::applyCaption()
+{
+    setWindowTitle(captionFor(isMinimized(), statusText(), windowTitle()));
+}
+
+void frmList::layoutCentralArea()
+{
+    const int width = m_central->width();
+    const int height = m_central->height();
+
+    // The logo at the top right, slightly above the top edge, as high as the tool bar band.
+    const int band = qMax(m_toolbar->sizeHint().height(), 40);
+    const int logoWidth = band * 180 / 48;
+    m_logo->setGeometry(width - logoWidth, -2, logoWidth, band);
+    // The cool bar from the top left to the logo.
+    m_coolBar->setGeometry(0, 0, qMax(0, width - logoWidth), band);
+    m_toolbar->setGeometry(0, 0, m_coolBar->width(), band);
+
+    // The list from below the band to the status bar; its height only when positive.
+    const int listHeight = height - band;
+    if (listHeight > 0)
+        m_list->setGeometry(0, band, width, listHeight);
+    else
+        m_list->setGeometry(0, band, width, m_list->height());
+
+    const int listWidth = m_list->viewport()->width() > 0 ? m_list->width() : width;
+    const int address = listWidth * 30 / 100;
+    const int retrieved = listWidth * 15 / 100;
+    const int forwarded = listWidth * 15 / 100;
+    const int status = listWidth * 10 / 100;
+    m_list->setColumnWidth(WebText, listWidth - address - retrieved - forwarded - status);
+    m_list->setColumnWidth(PageAddress, address);
+    m_list->setColumnWidth(Retrieved, retrieved);
+    m_list->setColumnWidth(Forwarded, forwarded);
+    m_list->setColumnWidth(Status, status);
+
+    // Three status panels, a third of the inner width each; the progress bar inside the third.
+    const int panelWidth = statusBar()->contentsRect().width() / 3;
+    const int panelHeight = m_panels[0]->parentWidget()->height();
+    for (int i = 0; i < 3; ++i)
+        m_panels[i]->setGeometry(i * panelWidth, 0, panelWidth, panelHeight);
+    m_progress->setGeometry(kProgressMargin, qMax(0, (panelHeight - kProgressHeight) / 2),
+                            qMax(0, panelWidth - 2 * kProgressMargin), kProgressHeight);
+
+    // The browser area takes the list's rectangle; the banner is centred in it and blinks while it can be
+    // seen at all.
+    m_browserArea->setGeometry(m_list->geometry());
+    if (m_browserArea->contentsRect().height() > 0) {
+        m_banner->adjustSize();
+        m_banner->move((m_browserArea->width() - m_banner->width()) / 2,
+                       (m_browserArea->height() - m_banner->height()) / 2);
+        m_banner->setVisible(true);
+        Timer3.start();
+    } else {
+        m_banner->setVisible(false);
+        Timer3.stop();
+    }
+}
+
+void frmList::Timer3_Timer()
+{
+    m_banner->setVisible(!m_banner->isVisible());
+}
+
+void frmList::Timer6_Timer()
+{
+    m_panels[1]->setText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
 void frmList::closeEvent(QCloseEvent* event)
 {
+    if (MessageBox::show(this, kExitQuestion, kExitTitle, MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgAnswer::Yes) {
+        event->ignore();
+        return;
+    }
+    SaveWebsiteLinks();
     SaveSettings();
+    m_tray->RemoveTrayIcon();
+    Timer1.stop();
+    Timer6.stop();
     event->accept();
+}
+
+void frmList::setEntries(const QList<Entry>& entries)
+{
+    m_entries = entries;
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        auto* item = new QTreeWidgetItem;
+        for (int field = 0; field < kEntryFieldCount; ++field)
+            item->setText(field, entry[field]);
+        items.append(item);
+    }
+    m_list->addTopLevelItems(items);
+}
+
+void frmList::refreshRow(int row)
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item)
+        return;
+    for (int field = 0; field < kEntryFieldCount; ++field)
+        item->setText(field, m_entries[row][field]);
+}
+
+void frmList::setEntryField(int row, int field, const QString& text)
+{
+    if (row < 0 || row >= m_entries.size() || field < 0 || field >= kEntryFieldCount)
+        return;
+    m_entries[row][field] = storableText(text, field);
+    refreshRow(row);
+}
+
+int frmList::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
+}
+
+void frmList::selectRow(int row)
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
+        m_list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+bool frmList::SaveWebsiteLinks()
+{
+    return ::SaveWebsiteLinks(m_entries, m_systemDateOrder, selectionsFilePath());
+}
+
+void frmList::setPendingNewEntry(const PendingCapture& capture)
+{
+    m_pending = capture;
+    m_pendingNewEntry = true;
+}
+
+QString frmList::statusText() const
+{
+    return m_panels[0]->text();
+}
+
+void frmList::setStatusText(const QString& text)
+{
+    m_panels[0]->setText(text);
+}
+
+void frmList::setProgress(int value)
+{
+    m_progress->setValue(qBound(0, value, 100));
+}
+
+void frmList::StartTextingService()
+{
+    if (runState().UpdateInProgress)
+        return;
+    runState().StopRequested = false;
+    setStatusText(kStatusStarting);
+    Timer1.start();
+    m_browser->sendAreaBack();
+}
+
+void frmList::StopTextingService()
+{
+    if (runState().UpdateInProgress)
+        return;
+    runState().StopRequested = true;
+    Timer1.stop();
+    setStatusText(kStatusStopped);
+    m_browser->stop();
+    m_browser->sendAreaBack();
+}
+
+void frmList::equipAddOn()
+{
+    // The add-on brings its own pictures; where they are missing our own stand in.
+    QIcon icon;
+    const QPixmap red(installPath(QStringLiteral("Remote_Control_Icon_Red.bmp")));
+    const QPixmap green(installPath(QStringLiteral("Remote_Control_Icon_Green.bmp")));
+    icon.addPixmap(red.isNull() ? QIcon(QStringLiteral(":/icons/remote_red.svg")).pixmap(24) : red,
+                   QIcon::Normal);
+    icon.addPixmap(green.isNull() ? QIcon(QStringLiteral(":/icons/remote_green.svg")).pixmap(24) : green,
+                   QIcon::Active);
+    m_buttons[9]->setIcon(icon);
+    m_buttons[8]->setVisible(true);
+    m_buttons[9]->setVisible(true);
+    m_addOnEquipped = true;
+}
+
+QAction* frmList::toolbarButton(int number) const
+{
+    return number >= 1 && number <= m_buttons.size() ? m_buttons[number - 1] : nullptr;
+}
+
+QAction* frmList::menuItem(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+QLabel* frmList::statusPanel(int number) const
+{
+    return number >= 1 && number <= 3 ? m_panels[number - 1] : nullptr;
 }

@@ -1,17 +1,138 @@
 #pragma once
 
-#include <QMainWindow>
+#include "app/window_interfaces.h"
+#include "entries/entry.h"
 
-// The program's main window.
-class frmList : public QMainWindow
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+class BrowserHost;
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+class TrayIcon;
+
+// A fresh capture confirmed in the Retrieval Settings dialog, waiting to become an entry at the next
+// activation of the main window.
+struct PendingCapture
+{
+    QString webText;
+    QString pageAddress;
+    int cycleDays = 1;
+    QStringList times; // in list order, at most twenty
+};
+
+// The program's one main window: the entry list, the tool bar and menus, the status line, the embedded
+// browser's area and the timers that drive the service.
+class frmList : public QMainWindow, public StatusLine, public ProgressIndicator
 {
     Q_OBJECT
 
 public:
     explicit frmList(QWidget* parent = nullptr);
+    ~frmList() override;
 
     static QString normalCaption();
+    // The caption a window shows for a status text: while minimised, the status itself when it is one of the
+    // captions a minimised window may show; the normal caption when not minimised; otherwise unchanged.
+    static QString captionFor(bool minimized, const QString& status, const QString& currentCaption);
+
+    // The entry list.
+    const QList<Entry>& entries() const { return m_entries; }
+    void setEntries(const QList<Entry>& entries);
+    void setEntryField(int row, int field, const QString& text);
+    int selectedRow() const;
+    void selectRow(int row);
+    bool SaveWebsiteLinks();
+    int systemDateOrder() const { return m_systemDateOrder; }
+
+    void setPendingNewEntry(const PendingCapture& capture);
+    bool hasPendingNewEntry() const { return m_pendingNewEntry; }
+
+    // Status panel 1 and the progress bar.
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+    void setProgress(int value) override;
+    // Applies the caption rule to the current status text (the tick and the retrieval do so when they change
+    // the status while minimised).
+    void applyCaption();
+
+    // The service: the scheduler tick on or off, with its status text.
+    void StartTextingService();
+    void StopTextingService();
+
+    // The tool bar's add-on equipment: the remote-control pictures, buttons 9 and 10 shown.
+    void equipAddOn();
+
+    // Widgets and timers by the names the rest of the program uses.
+    QTreeWidget* ListView1() const { return m_list; }
+    QWidget* Picture1() const { return m_browserArea; }
+    QLabel* banner() const { return m_banner; }
+    BrowserHost* browser() const { return m_browser; }
+    QAction* toolbarButton(int number) const;
+    QAction* menuItem(const QString& name) const;
+    QLabel* statusPanel(int number) const;
+    QProgressBar* ProgressBar1() const { return m_progress; }
+    TrayIcon* trayIcon() const { return m_tray; }
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer4;
+    QTimer Timer6;
+
+    // Runs a dialog of the program modally; closing it activates the main window again.
+    int runDialog(class QDialog& dialog);
+    // What happens whenever the main window becomes the program's active window.
+    void Form_Activate();
+
+signals:
+    void activated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildCentralArea();
+    void buildStatusBar();
+    void buildHiddenButtons();
+    void Form_Load();
+    void Form_Resize();
+    void layoutCentralArea();
+    void refreshRow(int row);
+    void Timer3_Timer();
+    void Timer6_Timer();
+
+    QList<Entry> m_entries;
+    int m_systemDateOrder = 0;
+    bool m_wizardShown = false;
+    bool m_pendingNewEntry = false;
+    PendingCapture m_pending;
+    bool m_loaded = false;
+    bool m_activatedOnce = false;
+
+    QTreeWidget* m_list = nullptr;
+    QWidget* m_central = nullptr;
+    QWidget* m_coolBar = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QLabel* m_logo = nullptr;
+    QWidget* m_browserArea = nullptr;
+    QLabel* m_banner = nullptr;
+    BrowserHost* m_browser = nullptr;
+    QLabel* m_panels[3] = {};
+    QProgressBar* m_progress = nullptr;
+    QList<QAction*> m_buttons; // tool bar buttons 1 to 10
+    QList<QPushButton*> m_hiddenButtons;
+    TrayIcon* m_tray = nullptr;
+    bool m_addOnEquipped = false;
 };

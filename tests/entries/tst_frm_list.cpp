@@ -1,0 +1,314 @@
+#include "app/message_box.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "entries/selections_file.h"
+#include "entries/tray_icon.h"
+#include "forwarding/browser_host.h"
+#include "support/test_home.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestFrmList : public QObject
+{
+    Q_OBJECT
+
+private:
+    static Entry entry(const QString& text)
+    {
+        Entry e;
+        e[WebText] = text;
+        e[PageAddress] = "http://example.test/" + text;
+        e[Retrieved] = "Not Yet";
+        e[Forwarded] = "Not Yet";
+        e[Status] = "New";
+        e[RetrievalCycle] = "1";
+        e[Time1] = "08:00";
+        return e;
+    }
+
+private slots:
+    void init()
+    {
+        MessageBox::reset();
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+    }
+
+    void captionRule_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("shownWhenMinimised");
+        QTest::newRow("stopped") << "Status: Stopped" << true;
+        QTest::newRow("starting") << "Status: Starting" << true;
+        QTest::newRow("monitoring") << "Status: Monitoring" << true;
+        QTest::newRow("monitoring, one dot") << "Status: Monitoring." << true;
+        QTest::newRow("monitoring, five dots") << "Status: Monitoring....." << true;
+        QTest::newRow("monitoring, six dots") << "Status: Monitoring......" << false;
+        QTest::newRow("retrieving") << "Status: Retrieving" << true;
+        QTest::newRow("forwarding") << "Status: Forwarding" << true;
+        QTest::newRow("refresh") << "Status: Refresh" << false;
+        QTest::newRow("loading") << "Status: Loading..." << false;
+        QTest::newRow("page loaded") << "Status: Page Loaded" << false;
+    }
+    void captionRule()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, shownWhenMinimised);
+        const QString before = "caption before";
+        QCOMPARE(frmList::captionFor(true, status, before), shownWhenMinimised ? status : before);
+        QCOMPARE(frmList::captionFor(false, status, before), frmList::normalCaption());
+
+        TestHome home;
+        frmList window;
+        window.show();
+        window.setStatusText(status);
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        QCOMPARE(window.windowTitle(), shownWhenMinimised ? status : frmList::normalCaption());
+        window.showNormal();
+        QTRY_COMPARE(window.windowTitle(), frmList::normalCaption());
+    }
+
+    void layout_columnsAndBrowserArea()
+    {
+        TestHome home;
+        frmList window;
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QSize size : {QSize(1000, 600), QSize(640, 420)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QTreeWidget* list = window.ListView1();
+            const int w = list->width();
+            QCOMPARE(list->columnCount(), 27);
+            QCOMPARE(list->columnWidth(PageAddress), w * 30 / 100);
+            QCOMPARE(list->columnWidth(Retrieved), w * 15 / 100);
+            QCOMPARE(list->columnWidth(Forwarded), w * 15 / 100);
+            QCOMPARE(list->columnWidth(Status), w * 10 / 100);
+            QCOMPARE(list->columnWidth(WebText), w - 2 * (w * 15 / 100) - w * 30 / 100 - w * 10 / 100);
+            QCOMPARE(window.Picture1()->geometry(), list->geometry());
+            QCOMPARE(list->width(), window.centralWidget()->width());
+            // The three status panels share the width.
+            QCOMPARE(window.statusPanel(1)->width(), window.statusPanel(2)->width());
+            QCOMPARE(window.statusPanel(2)->width(), window.statusPanel(3)->width());
+            QVERIFY(window.statusPanel(3)->geometry().contains(
+                window.ProgressBar1()->geometry().translated(window.statusPanel(3)->pos())));
+        }
+        QCOMPARE(window.ListView1()->headerItem()->text(0), "Web txt");
+        QCOMPARE(window.ListView1()->headerItem()->text(26), "Time 20");
+        QVERIFY(!window.browser()->isCreated()); // the browser waits until a message is sent
+    }
+
+    void menusAndToolBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("ddmDelete") << "ddmDelete"
+                                   << "Delete From List"
+                                   << "";
+        QTest::newRow("ddmStartTextingService") << "ddmStartTextingService"
+                                                << "Start Texting Service..."
+                                                << "Ctrl+S";
+        QTest::newRow("ddmStopTextingService") << "ddmStopTextingService"
+                                               << "Stop Texting Service"
+                                               << "Ctrl+R";
+        QTest::newRow("ddmExit") << "ddmExit"
+                                 << "Exit"
+                                 << "";
+        QTest::newRow("ddmWizard") << "ddmWizard"
+                                   << "Setup Wizard"
+                                   << "";
+        QTest::newRow("ddmRefreshList") << "ddmRefreshList"
+                                        << "Refresh List (F5)"
+                                        << "";
+        QTest::newRow("ddmContents") << "ddmContents"
+                                     << "Contents"
+                                     << "F1";
+        QTest::newRow("ddmReleaseNotes") << "ddmReleaseNotes"
+                                         << "Release Notes"
+                                         << "";
+        QTest::newRow("ddmAboutQuillmote") << "ddmAboutQuillmote"
+                                           << "About Quillmote"
+                                           << "";
+    }
+    void menusAndToolBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        TestHome home;
+        frmList window;
+        QAction* action = window.menuItem(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->shortcut().toString(), key);
+
+        const QStringList buttons = {"Start Texting Service",
+                                     "Stop Texting Service",
+                                     "",
+                                     "Refresh List",
+                                     "Delete Entry",
+                                     "",
+                                     "Increase Entry Priority",
+                                     "Decrease Entry Priority",
+                                     "",
+                                     "Outlook Remote Control"};
+        for (int i = 0; i < buttons.size(); ++i) {
+            QAction* button = window.toolbarButton(i + 1);
+            QVERIFY(button);
+            QCOMPARE(button->isSeparator(), buttons[i].isEmpty());
+            QCOMPARE(button->text(), buttons[i]);
+        }
+        QVERIFY(!window.toolbarButton(9)->isVisible());
+        QVERIFY(!window.toolbarButton(10)->isVisible());
+        window.findChild<QPushButton*>("Command1")->click();
+        QVERIFY(window.toolbarButton(9)->isVisible());
+        QVERIFY(window.toolbarButton(10)->isVisible());
+        QVERIFY(!window.toolbarButton(10)->icon().isNull());
+    }
+
+    void freshCapture_isLastRow_andAlreadySaved()
+    {
+        TestHome home;
+        QVERIFY(SaveWebsiteLinks({entry("first"), entry("second")}, 0, selectionsFilePath()));
+        frmList window;
+        QCOMPARE(window.entries().size(), 2);
+        PendingCapture capture;
+        capture.webText = "Headline\r\nsecond line";
+        capture.pageAddress = "https://news.example.test/a?b=1";
+        capture.cycleDays = 14;
+        capture.times = {"07:30", "19:45"};
+        window.setPendingNewEntry(capture);
+        window.show();
+        QTRY_VERIFY(!window.hasPendingNewEntry());
+
+        QCOMPARE(window.entries().size(), 3);
+        const Entry& added = window.entries().last();
+        QCOMPARE(added[WebText], capture.webText);
+        QCOMPARE(added[PageAddress], capture.pageAddress);
+        QCOMPARE(added[Retrieved], "Not Yet");
+        QCOMPARE(added[Forwarded], "Not Yet");
+        QCOMPARE(added[Status], "New");
+        QCOMPARE(added[RetrievalCycle], "14");
+        QCOMPARE(added[OnceDate], QString());
+        QCOMPARE(added[Time1], "07:30");
+        QCOMPARE(added[Time1 + 1], "19:45");
+        QCOMPARE(added[Time1 + 2], QString());
+        QCOMPARE(window.ListView1()->topLevelItem(2)->text(Status), "New");
+        QCOMPARE(window.ListView1()->topLevelItem(2)->text(WebText), capture.webText);
+
+        const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
+        QCOMPARE(onDisk.entries.size(), 3);
+        QCOMPARE(onDisk.entries.last(), added);
+        // The service started with the activation.
+        QCOMPARE(window.statusText(), "Status: Starting");
+        QVERIFY(window.Timer1.isActive());
+    }
+
+    void exitQuestion_no_keepsEverything()
+    {
+        TestHome home;
+        frmList window;
+        window.show();
+        QTRY_VERIFY(window.Timer1.isActive());
+        MessageBox::setNextAnswer(MsgAnswer::No);
+        QVERIFY(!window.close());
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, "Are you sure you want to exit?");
+        QCOMPARE(shown[0].title, "Exiting Application");
+        QCOMPARE(shown[0].icon, MsgIcon::Question);
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.trayIcon()->isAdded());
+        QVERIFY(window.Timer1.isActive());
+        QVERIFY(!QFile::exists(selectionsFilePath()));
+        QVERIFY(!QFile::exists(SettingsStore::defaultPath()));
+    }
+
+    void exitQuestion_yes_savesEntriesThenSettings()
+    {
+        TestHome home;
+        QVERIFY(SaveWebsiteLinks({entry("kept")}, 0, selectionsFilePath()));
+        QFile::remove(selectionsFilePath());
+        {
+            frmList window;
+            window.setEntries({entry("kept")});
+            appSettings().UserName = "dana";
+            window.show();
+            QTRY_VERIFY(window.Timer1.isActive());
+            MessageBox::setNextAnswer(MsgAnswer::Yes);
+            QVERIFY(window.close());
+            QVERIFY(!window.trayIcon()->isAdded());
+        }
+        QVERIFY(QFile::exists(selectionsFilePath()));
+        QVERIFY(QFile::exists(SettingsStore::defaultPath()));
+        QCOMPARE(LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c()).entries.size(), 1);
+        QCOMPARE(QSettings(SettingsStore::defaultPath(), QSettings::IniFormat).value("Configuration/UserName"),
+                 "dana");
+        QVERIFY(QFileInfo(selectionsFilePath()).lastModified() <=
+                QFileInfo(SettingsStore::defaultPath()).lastModified());
+    }
+
+    void startStop_switchTheTick()
+    {
+        TestHome home;
+        frmList window;
+        window.StartTextingService();
+        QVERIFY(window.Timer1.isActive());
+        QCOMPARE(window.statusText(), "Status: Starting");
+        window.StopTextingService();
+        QVERIFY(!window.Timer1.isActive());
+        QCOMPARE(window.statusText(), "Status: Stopped");
+        QVERIFY(runState().StopRequested);
+        runState().UpdateInProgress = true;
+        window.StartTextingService();
+        QCOMPARE(window.statusText(), "Status: Stopped");
+        QVERIFY(!window.Timer1.isActive());
+        runState() = RunState{};
+    }
+
+    void trayTip_andDoubleClick_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+        QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << false;
+        QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
+        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    }
+    void trayTip_andDoubleClick()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, boxShown);
+        QCOMPARE(trayTipText(2, 0, 9), QString::fromUtf8("Quillmote™ v2.0.9"));
+        QCOMPARE(trayTipText(10, 12, 130), QString::fromUtf8("Quillmote™ v10.12.130"));
+        TestHome home;
+        frmList window;
+        QCOMPARE(window.trayIcon()->toolTip(),
+                 trayTipText(QUILLMOTE_VERSION_MAJOR, QUILLMOTE_VERSION_MINOR, QUILLMOTE_VERSION_PATCH));
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        window.trayIcon()->handleActivation(QSystemTrayIcon::ActivationReason(reason));
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), boxShown ? 1 : 0);
+        if (boxShown) {
+            QCOMPARE(shown[0].title, "Quillmote");
+            QCOMPARE(shown[0].icon, MsgIcon::Information);
+            QCOMPARE(shown[0].text.split('\n').size(), 2);
+            QVERIFY(shown[0].text.split('\n')[1].startsWith("Feedback To: "));
+        }
+    }
+};
+
+QTEST_MAIN(TestFrmList)
+#include "tst_frm_list.moc"
