@@ -1,0 +1,7 @@
+#include "schedule/due_slots.h"
+
+DueSlotList& dueSlots()
+{
+    static DueSlotList list;
+    return list;
+}
