@@ -132,6 +132,11 @@ QString loadPatternText(const QDateTime& moment, const QLocale& locale, int date
 
 std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale)
 {
+    return readDateText(text, locale, systemDateOrder(locale));
+}
+
+std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale, int dateOrder)
+{
     const QString trimmed = text.trimmed().toString();
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -149,9 +154,11 @@ std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale)
     }
 
     // Our own general form in any locale, month names and CJK markers included.
-    const QDateTime general = locale.toDateTime(trimmed, generalDateFormat(locale));
-    if (general.isValid())
-        return general;
+    if (dateOrder == systemDateOrder(locale)) {
+        const QDateTime general = locale.toDateTime(trimmed, generalDateFormat(locale));
+        if (general.isValid())
+            return general;
+    }
 
     // Numbers, separators and at most one AM/PM designator, nothing else.
     struct Number
@@ -204,9 +211,8 @@ std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale)
         month = numbers[1].value;
         day = numbers[2].value;
     } else {
-        const int order = systemDateOrder(locale);
-        day = order == MonthFirst ? numbers[1].value : numbers[0].value;
-        month = order == MonthFirst ? numbers[0].value : numbers[1].value;
+        day = dateOrder == MonthFirst ? numbers[1].value : numbers[0].value;
+        month = dateOrder == MonthFirst ? numbers[0].value : numbers[1].value;
         year = expandYear(numbers[2].value, numbers[2].digits);
         if (!QDate(year, month, day).isValid() && QDate(year, day, month).isValid())
             std::swap(day, month);

@@ -32,3 +32,7 @@ QString loadPatternText(const QDateTime& moment, const QLocale& locale, int date
 // the other order is used. Up to three further numbers make the time, with an optional AM/PM designator.
 // A year of one or two digits is taken in 1930-2029. Texts that are not a date ("Not Yet", "") give none.
 std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale);
+
+// The same, with numbers read in the given date order instead of the locale's (texts written while another
+// order was in force); the locale's general form is tried only when the locale has that order.
+std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale, int dateOrder);

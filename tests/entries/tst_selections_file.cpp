@@ -1,0 +1,492 @@
+#include "app/date_text.h"
+#include "entries/selections_file.h"
+#include "support/test_home.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const QLocale kGb(QLocale::English, QLocale::UnitedKingdom); // day-first, "/" and ":"
+const QLocale kUs(QLocale::English, QLocale::UnitedStates);  // month-first
+const QLocale kDe(QLocale::German, QLocale::Germany);        // day-first, "." and ":"
+
+// An entry from its first fields; the rest are empty.
+QStringList fields(const QStringList& first)
+{
+    QStringList all = first;
+    while (all.size() < kEntryFieldCount)
+        all.append(QString());
+    return all;
+}
+
+Entry entryOf(const QStringList& first)
+{
+    const QStringList all = fields(first);
+    Entry entry;
+    for (int field = 0; field < kEntryFieldCount; ++field)
+        entry[field] = all[field];
+    return entry;
+}
+
+QStringList fieldsOf(const Entry& entry)
+{
+    return QStringList(entry.fields.begin(), entry.fields.end());
+}
+
+QList<QStringList> fieldLists(const QList<Entry>& entries)
+{
+    QList<QStringList> out;
+    for (const Entry& entry : entries)
+        out.append(fieldsOf(entry));
+    return out;
+}
+
+// A record as the program writes it: 27 fields joined by TABs, then CR LF.
+QByteArray record(const QStringList& first)
+{
+    return fields(first).join(u'\t').toUtf8() + "\r\n";
+}
+
+// An entry as a fresh capture makes it, with all twenty times filled.
+QStringList madeEntry(const QString& webText)
+{
+    QStringList f = {webText, "http://example.com/news?id=1", "Not Yet", "Not Yet", "New", "7", ""};
+    for (int i = 0; i < kEntryTimeCount; ++i)
+        f.append(QStringLiteral("%1:%2:00 %3")
+                     .arg(i % 12 + 1)
+                     .arg(i * 3, 2, 10, QChar(u'0'))
+                     .arg(i < 12 ? "AM" : "PM"));
+    return f;
+}
+
+// A device that takes `limit` bytes and then refuses to write.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 room = m_limit - written.size();
+        if (room <= 0)
+            return -1;
+        const qint64 n = qMin(room, size);
+        written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_limit;
+};
+
+SelectionsLoad loadBytes(const QByteArray& bytes, int systemOrder, const QLocale& locale)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadWebsiteLinks(buffer, systemOrder, locale);
+}
+
+QByteArray saveBytes(const QList<Entry>& entries, int systemOrder)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveWebsiteLinks(entries, systemOrder, buffer))
+        return "(refused)";
+    return buffer.data();
+}
+
+QString randomText(QRandomGenerator& random, int field)
+{
+    // Letters, blanks, punctuation, line breaks, accented and non-BMP characters; never a TAB, and no CR in
+    // the last field: the texts a dialog lets through.
+    static const QStringList pieces = {"a",  "Z",    " ",   "9",   "/",
+                                       ":",  "\r\n", "\r",  "\n",  "é",
+                                       "€",  "😀",    "\"",  "Not", "http://x.test/?a=1&b=2",
+                                       "\\", "%",    "\x01"};
+    QString text;
+    const int n = random.bounded(12);
+    for (int i = 0; i < n; ++i) {
+        const QString& piece = pieces[random.bounded(pieces.size())];
+        if (field == Time20 && piece.contains(u'\r'))
+            continue;
+        text += piece;
+    }
+    return text;
+}
+
+} // namespace
+
+class TestSelectionsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void load_followsCharacterRules_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fileOrder");
+        QTest::addColumn<bool>("hasOrderLine");
+        QTest::addColumn<QList<QStringList>>("entries");
+
+        const QStringList full = madeEntry("Headline");
+        QTest::newRow("empty list, three bytes") << QByteArray("0\r\n") << 0 << true << QList<QStringList>{};
+        QTest::newRow("empty list, month-first") << QByteArray("1\r\n") << 1 << true << QList<QStringList>{};
+        QTest::newRow("two records in file order")
+            << "0\r\n" + record(madeEntry("first")) + record(madeEntry("second")) << 0 << true
+            << QList<QStringList>{madeEntry("first"), madeEntry("second")};
+        QTest::newRow("three-line web text stays one entry")
+            << "0\r\n" + record(madeEntry("one\r\ntwo\r\nthree")) << 0 << true
+            << QList<QStringList>{madeEntry("one\r\ntwo\r\nthree")};
+        QTest::newRow("CR LF inside field 25 belongs to it")
+            << "0\r\n" + record(fields({"w", "a"}).mid(0, 25) << "x\r\ny"
+                                                              << "z")
+            << 0 << true
+            << QList<QStringList>{fields({"w", "a"}).mid(0, 25) << "x\r\ny"
+                                                                << "z"};
+        QTest::newRow("TAB inside the last field is kept")
+            << "0\r\n" + record(fields({"w"}).mid(0, 26) << "9:00:00 AM\tmore") << 0 << true
+            << QList<QStringList>{fields({"w"}).mid(0, 26) << "9:00:00 AM\tmore"};
+        QTest::newRow("character after the last CR dropped, LF or not")
+            << QByteArray("0\r\n") + fields({"a"}).join(u'\t').toUtf8() + "\rXb" + QByteArray(26, '\t') + "\r\n"
+            << 0 << true << QList<QStringList>{fields({"a"}), fields({"b"})};
+        QTest::newRow("a non-BMP character after the CR is one character")
+            << QByteArray("0\r\n") + fields({"a"}).join(u'\t').toUtf8() +
+                   "\r\xf0\x9f\x98\x80"
+                   "b" +
+                   QByteArray(26, '\t') + "\r\n"
+            << 0 << true << QList<QStringList>{fields({"a"}), fields({"b"})};
+        QTest::newRow("last record without CR LF keeps completed fields")
+            << "0\r\n" + record(full) + "cut\thttp://x.test/\tNot Yet\tNot Yet\tNe" << 0 << true
+            << QList<QStringList>{full, fields({"cut", "http://x.test/", "Not Yet", "Not Yet"})};
+        QTest::newRow("cut in the last field loses only it")
+            << "0\r\n" + fields({"w", "p"}).join(u'\t').toUtf8() + "9:00:00 AM" << 0 << true
+            << QList<QStringList>{fields({"w", "p"})};
+        QTest::newRow("cut before the first TAB adds no entry")
+            << "0\r\n" + record(full) + "half a web text\r\nstill" << 0 << true << QList<QStringList>{full};
+        QTest::newRow("final CR without LF ends the record")
+            << "0\r\n" + record(full).chopped(1) << 0 << true << QList<QStringList>{full};
+        QTest::newRow("first line 5 empties the date fields only")
+            << "5\r\n" + record(fields({"w", "p", "25/10/06 02:05:09 PM", "Not Yet", "New", "1", "x", "t1"}))
+            << 5 << true << QList<QStringList>{fields({"w", "p", "", "", "New", "1", "", "t1"})};
+        QTest::newRow("first line 10: only its first character is the order")
+            << "10\r\n" + record(fields({"w"})) << 1 << true << QList<QStringList>{fields({"\nw"})};
+        QTest::newRow("empty file") << QByteArray() << 0 << false << QList<QStringList>{};
+        QTest::newRow("the digit alone") << QByteArray("0") << 0 << true << QList<QStringList>{};
+        QTest::newRow("no order digit: read from the first character, dates kept")
+            << record({"w", "p", "25/10/2006 14:05:09", "Not Yet"}) << 0 << false
+            << QList<QStringList>{fields({"w", "p", "25/10/2006 14:05:09", "Not Yet"})};
+        QTest::newRow("non-BMP first character is no digit")
+            << "\xf0\x9f\x98\x80" + record({"w"}) << 0 << false
+            << QList<QStringList>{fields({QString::fromUtf8("\xf0\x9f\x98\x80w")})};
+        QTest::newRow("UTF-8 byte order mark before the digit is no character")
+            << "\xef\xbb\xbf"
+               "1\r\n" +
+                   record({"w"})
+            << 1 << true << QList<QStringList>{fields({"w"})};
+        QTest::newRow("Windows-1252 bytes")
+            << QByteArray("0\r\nGr\xfc\xdf \x80") + QByteArray(26, '\t') + "\r\n"
+            << 0 << true << QList<QStringList>{fields({QString::fromUtf8("Grüß €")})};
+    }
+    void load_followsCharacterRules()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, fileOrder);
+        QFETCH(bool, hasOrderLine);
+        QFETCH(QList<QStringList>, entries);
+        const SelectionsLoad load = loadBytes(bytes, DayFirst, kGb);
+        QCOMPARE(load.fileOrder, fileOrder);
+        QCOMPARE(load.hasOrderLine, hasOrderLine);
+        QVERIFY(load.error.isEmpty());
+        QCOMPARE(fieldLists(load.entries), entries);
+    }
+
+    void load_rewritesDateFields_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("systemOrder");
+        QTest::addColumn<QByteArray>("orderLine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("loaded");
+        const QDateTime oct25(QDate(2006, 10, 25), QTime(14, 5, 9));
+        QTest::newRow("Not Yet kept") << kGb << int(DayFirst) << QByteArray("0") << "Not Yet"
+                                      << "Not Yet";
+        QTest::newRow("empty kept") << kGb << int(DayFirst) << QByteArray("0") << ""
+                                    << "";
+        QTest::newRow("text with digits that is no date kept")
+            << kGb << int(DayFirst) << QByteArray("0") << "3 days"
+            << "3 days";
+        QTest::newRow("general date, day-first")
+            << kGb << int(DayFirst) << QByteArray("0") << generalDateText(oct25, kGb) << "25/10/06 02:05:09 PM";
+        QTest::newRow("general date, month-first") << kUs << int(MonthFirst) << QByteArray("1")
+                                                   << generalDateText(oct25, kUs) << "10/25/06 02:05:09 PM";
+        QTest::newRow("system separators")
+            << kDe << int(DayFirst) << QByteArray("0") << generalDateText(oct25, kDe) << "25.10.06 02:05:09 PM";
+        QTest::newRow("load pattern stays as it is")
+            << kGb << int(DayFirst) << QByteArray("0") << "05/10/06 02:05:09 PM"
+            << "05/10/06 02:05:09 PM";
+        QTest::newRow("date alone gets midnight") << kGb << int(DayFirst) << QByteArray("0") << "25/10/2006"
+                                                  << "25/10/06 12:00:00 AM";
+        QTest::newRow("ISO text") << kGb << int(DayFirst) << QByteArray("0") << "2006-10-25 14:05:09"
+                                  << "25/10/06 02:05:09 PM";
+        // The first line says which order the texts were written in; they are read in that order.
+        QTest::newRow("written month-first, read on a day-first system")
+            << kGb << int(DayFirst) << QByteArray("1") << "05/10/06 02:05:09 PM"
+            << "10/05/06 02:05:09 PM";
+        QTest::newRow("written day-first, read on a month-first system")
+            << kUs << int(MonthFirst) << QByteArray("0") << "05/10/06 02:05:09 PM"
+            << "10/05/06 02:05:09 PM";
+        QTest::newRow("written day-first with another separator")
+            << kUs << int(MonthFirst) << QByteArray("0") << "25.10.06 02:05:09 PM"
+            << "10/25/06 02:05:09 PM";
+        QTest::newRow("other order, unambiguous day")
+            << kGb << int(DayFirst) << QByteArray("1") << "25/10/06 02:05:09 PM"
+            << "25/10/06 02:05:09 PM";
+        // Two-digit years are years 1930-2029: 29 February of year 00 is a date (2000 is a leap year).
+        QTest::newRow("two-digit year 00 is 2000")
+            << kGb << int(DayFirst) << QByteArray("0") << "29/02/00 10:00:00 AM"
+            << "29/02/00 10:00:00 AM";
+        QTest::newRow("four-digit year keeps its last two digits")
+            << kGb << int(DayFirst) << QByteArray("0") << "02/01/2031 00:00:01"
+            << "02/01/31 12:00:01 AM";
+        QTest::newRow("first line 7 empties dates")
+            << kGb << int(DayFirst) << QByteArray("7") << "25/10/06 02:05:09 PM"
+            << "";
+    }
+    void load_rewritesDateFields()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, systemOrder);
+        QFETCH(QByteArray, orderLine);
+        QFETCH(QString, text);
+        QFETCH(QString, loaded);
+        // The same text in the three date fields, and in a field that is not a date field.
+        const QStringList in = {"w", "p", text, text, text, "7", text, text};
+        const SelectionsLoad load = loadBytes(orderLine + "\r\n" + record(in), systemOrder, locale);
+        QCOMPARE(load.entries.size(), 1);
+        const Entry& entry = load.entries.first();
+        QCOMPARE(entry[Retrieved], loaded);
+        QCOMPARE(entry[Forwarded], loaded);
+        QCOMPARE(entry[OnceDate], loaded);
+        QCOMPARE(entry[Status], text);
+        QCOMPARE(entry[Time1], text);
+        // A loaded file saves and loads back to the same bytes: the date treatment is done once.
+        const QByteArray saved = saveBytes(load.entries, systemOrder);
+        QCOMPARE(saveBytes(loadBytes(saved, systemOrder, locale).entries, systemOrder), saved);
+    }
+
+    void load_dayFirstExample_comesBackInLoadPattern()
+    {
+        // 25 October 2006, 2:05:09 p.m., as the program writes it into "Forwarded" on a day-first system.
+        const QString forwarded = generalDateText(QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), kGb);
+        QCOMPARE(forwarded, "25/10/2006 14:05:09");
+        const SelectionsLoad load =
+            loadBytes("0\r\n" + record({"w", "p", "Not Yet", forwarded, "Suceeded", "1"}), DayFirst, kGb);
+        QCOMPARE(load.entries.size(), 1);
+        QCOMPARE(load.entries.first()[Forwarded], "25/10/06 02:05:09 PM");
+        QCOMPARE(load.entries.first()[Retrieved], "Not Yet");
+    }
+
+    void save_writesTheFormatExactly()
+    {
+        QCOMPARE(saveBytes({}, DayFirst), QByteArray("0\r\n"));
+        QCOMPARE(saveBytes({}, MonthFirst), QByteArray("1\r\n"));
+        const Entry entry = entryOf(madeEntry(QString::fromUtf8("Grüß\r\nzwei")));
+        const QByteArray bytes = saveBytes({entry, entry}, MonthFirst);
+        QByteArray line = madeEntry(QString::fromUtf8("Grüß\r\nzwei")).join(u'\t').toUtf8() + "\r\n";
+        QCOMPARE(bytes, "1\r\n" + line + line);
+        QCOMPARE(line.count('\t'), kEntryFieldCount - 1);
+    }
+
+    void save_refusesWhatCannotReadBack_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("systemOrder");
+        QTest::newRow("TAB in web text") << int(WebText) << "a\tb" << int(DayFirst);
+        QTest::newRow("TAB in a date field") << int(Forwarded) << "\t" << int(DayFirst);
+        QTest::newRow("CR in the last field") << int(Time20) << "9:00:00 AM\r" << int(DayFirst);
+        QTest::newRow("lone surrogate") << int(Status) << QString(QChar(0xd800)) << int(DayFirst);
+        QTest::newRow("order that is no date order") << int(Status) << "ok" << 2;
+    }
+    void save_refusesWhatCannotReadBack()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(int, systemOrder);
+        Entry bad = entryOf(madeEntry("w"));
+        bad[field] = text;
+
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!SaveWebsiteLinks({entryOf(madeEntry("good")), bad}, systemOrder, buffer));
+        QCOMPARE(buffer.data(), QByteArray());
+
+        TestHome home;
+        const QString path = selectionsFilePath();
+        QVERIFY(SaveWebsiteLinks({entryOf(madeEntry("kept"))}, DayFirst, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(!SaveWebsiteLinks({bad}, systemOrder, path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void save_failingDevice_reportsFailure()
+    {
+        const QList<Entry> entries = {entryOf(madeEntry("a")), entryOf(madeEntry("b"))};
+        FailingDevice device(40);
+        QVERIFY(!SaveWebsiteLinks(entries, DayFirst, device));
+        QCOMPARE(device.written.size(), 40);
+        FailingDevice roomy(1 << 20);
+        QVERIFY(SaveWebsiteLinks(entries, DayFirst, roomy));
+        QCOMPARE(roomy.written, saveBytes(entries, DayFirst));
+    }
+
+    void save_path_replacesTheFileOrLeavesItWhole()
+    {
+        TestHome home;
+        const QString path = selectionsFilePath();
+        QCOMPARE(path, home.installDir() + "/QuillmoteSelections.txt");
+        QVERIFY(SaveWebsiteLinks({entryOf(madeEntry("first")), entryOf(madeEntry("second"))}, DayFirst, path));
+        QVERIFY(SaveWebsiteLinks({entryOf(madeEntry("only"))}, MonthFirst, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "1\r\n" + record(madeEntry("only")));
+        QVERIFY(!SaveWebsiteLinks({}, DayFirst, home.installDir() + "/no such folder/file.txt"));
+    }
+
+    void roundTrip_entriesTheProgramMakes_loadBackEqual_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("order");
+        QTest::newRow("day-first") << kGb << int(DayFirst);
+        QTest::newRow("month-first") << kUs << int(MonthFirst);
+        QTest::newRow("day-first, dots") << kDe << int(DayFirst);
+    }
+    void roundTrip_entriesTheProgramMakes_loadBackEqual()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, order);
+        QRandomGenerator random(20061025);
+        for (int round = 0; round < 200; ++round) {
+            QList<Entry> entries;
+            const int count = random.bounded(4);
+            for (int i = 0; i < count; ++i) {
+                Entry entry;
+                for (int field = 0; field < kEntryFieldCount; ++field)
+                    entry[field] = randomText(random, field);
+                // Date fields hold what the program puts there: "Not Yet", nothing, or a loaded date.
+                for (const int field : {int(Retrieved), int(Forwarded), int(OnceDate)}) {
+                    const QDateTime moment(QDate(1930, 1, 1).addDays(random.bounded(36500)),
+                                           QTime(0, 0).addSecs(random.bounded(86400)));
+                    const QString choices[] = {"Not Yet", "", loadPatternText(moment, locale, order)};
+                    entry[field] = choices[random.bounded(3)];
+                }
+                entries.append(entry);
+            }
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(SaveWebsiteLinks(entries, order, buffer));
+            const SelectionsLoad load = loadBytes(buffer.data(), order, locale);
+            QCOMPARE(load.fileOrder, order);
+            QCOMPARE(fieldLists(load.entries), fieldLists(entries));
+        }
+    }
+
+    void load_missingOrUnreadableFile_givesEmptyList()
+    {
+        TestHome home;
+        const SelectionsLoad missing = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
+        QVERIFY(!missing.error.isEmpty());
+        QVERIFY(missing.entries.isEmpty());
+
+        const SelectionsLoad folder = LoadWebsiteLinks(home.installDir(), DayFirst, kGb);
+        QVERIFY(!folder.error.isEmpty());
+        QVERIFY(folder.entries.isEmpty());
+
+        QFile empty(selectionsFilePath());
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const SelectionsLoad none = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
+        QVERIFY(none.error.isEmpty());
+        QVERIFY(none.entries.isEmpty());
+        QVERIFY(!none.hasOrderLine);
+    }
+
+    void tool_printsOrderAndLoadedEntries_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("month-first file on a day-first system, cut off")
+            << "1\r\n" + record({"one\r\ntwo", "http://x.test/", "10/25/2006 2:05:09 PM", "Not Yet", "New"}) +
+                   "cut\taddr\t05/10/06 02:05:09 PM\tNot"
+            << QByteArray(R"([1,[["one\r\ntwo","http://x.test/","25/10/06 02:05:09 PM","Not Yet","New"],)"
+                          R"(["cut","addr","10/05/06 02:05:09 PM"]]])");
+        QTest::newRow("first line 5") << "5\r\n" + record({"w", "p", "25/10/06 02:05:09 PM", "Not Yet", "New"})
+                                      << QByteArray(R"([5,[["w","p","","","New"]]])");
+        QTest::newRow("empty list") << QByteArray("0\r\n") << QByteArray("[0,[]]");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("[0,[]]");
+    }
+    void tool_printsOrderAndLoadedEntries()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, json);
+        TestHome home;
+        QFile file(selectionsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        // The expected entries are written with their first fields only; the tool prints all 27.
+        QJsonArray expected = QJsonDocument::fromJson(json).array();
+        QJsonArray entries = expected[1].toArray();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QJsonArray entry = entries[i].toArray();
+            while (entry.size() < kEntryFieldCount)
+                entry.append(QString());
+            entries[i] = entry;
+        }
+        expected[1] = entries;
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "en_GB.UTF-8");
+        tool.setProcessEnvironment(env);
+        tool.start(qEnvironmentVariable("QUILLMOTE_BIN_DIR") + "/quillmote-tool",
+                   {"selections", selectionsFilePath()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QJsonDocument::fromJson(tool.readAllStandardOutput()).array(), expected);
+    }
+
+    void tool_missingFileOrWrongUsage_failsOnStderr()
+    {
+        TestHome home;
+        const QString tool = qEnvironmentVariable("QUILLMOTE_BIN_DIR") + "/quillmote-tool";
+        QProcess missing;
+        missing.start(tool, {"selections", selectionsFilePath()});
+        QVERIFY(missing.waitForFinished(30000));
+        QCOMPARE(missing.exitCode(), 1);
+        QVERIFY(missing.readAllStandardOutput().isEmpty());
+        QVERIFY(missing.readAllStandardError().contains("QuillmoteSelections.txt"));
+        QProcess usage;
+        usage.start(tool, {"selections"});
+        QVERIFY(usage.waitForFinished(30000));
+        QCOMPARE(usage.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelectionsFile)
+#include "tst_selections_file.moc"
