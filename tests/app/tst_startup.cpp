@@ -36,6 +36,15 @@ quintptr waitForWindow(const QString& title, int ms = 20000)
     return id;
 }
 
+// Closes the program's main window the way a person does: the close box, then Yes to the exit question.
+void closeAndConfirm(X11Client& user, quintptr mainWindow)
+{
+    user.requestClose(mainWindow);
+    const quintptr question = waitForWindow(QStringLiteral("Exiting Application"));
+    QVERIFY2(question, "no exit question");
+    user.pressReturn(question);
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -153,9 +162,9 @@ private slots:
         QCOMPARE(fileBytes(ini), before);
         QCOMPARE(QFileInfo(ini).lastModified(), modified);
 
-        // The first copy runs on; closing it writes every setting, privately.
+        // The first copy runs on; closing it asks first, then writes every setting, privately.
         QCOMPARE(first.state(), QProcess::Running);
-        user.requestClose(mainWindow);
+        closeAndConfirm(user, mainWindow);
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitCode(), 0);
         QSettings written(ini, QSettings::IniFormat);
@@ -180,7 +189,7 @@ private slots:
         const quintptr mainWindow = waitForWindow(kMainCaption);
         QVERIFY2(mainWindow, "the program did not start");
         QVERIFY(!FindWindowByPattern(nullptr, "Warning", "*"));
-        other.requestClose(mainWindow);
+        closeAndConfirm(other, mainWindow);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 0);
         other.destroy(starting);

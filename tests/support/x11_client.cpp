@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #define DPY static_cast<Display*>(m_display)
 
@@ -63,5 +65,15 @@ void X11Client::requestClose(XWindow w)
 void X11Client::destroy(XWindow w)
 {
     XDestroyWindow(DPY, w);
+    XSync(DPY, False);
+}
+
+void X11Client::pressReturn(XWindow w)
+{
+    XSetInputFocus(DPY, w, RevertToParent, CurrentTime);
+    XSync(DPY, False);
+    const KeyCode code = XKeysymToKeycode(DPY, XK_Return);
+    XTestFakeKeyEvent(DPY, code, True, CurrentTime);
+    XTestFakeKeyEvent(DPY, code, False, CurrentTime);
     XSync(DPY, False);
 }

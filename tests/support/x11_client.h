@@ -23,6 +23,8 @@ public:
     // What a window manager's close button does: asks the client to close the window.
     void requestClose(XWindow w);
     void destroy(XWindow w);
+    // A person typing Return into the window: it gets the input focus, then XTest presses the key.
+    void pressReturn(XWindow w);
 
 private:
     void* m_display;
