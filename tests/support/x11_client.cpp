@@ -10,7 +10,18 @@
 
 #define DPY static_cast<Display*>(m_display)
 
-X11Client::X11Client() : m_display(XOpenDisplay(nullptr)) {}
+namespace {
+// A window may be unmapped or gone by the time the test acts on it; that is what the test then sees.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+X11Client::X11Client() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(ignoreErrors);
+}
 
 X11Client::~X11Client()
 {
