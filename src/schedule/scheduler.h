@@ -1,0 +1,65 @@
+#pragma once
+
+#include "entries/entry.h"
+#include "schedule/due_slots.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+// What a scheduler run and the paging commands need of the main window.
+class ScheduleHost
+{
+public:
+    virtual ~ScheduleHost() = default;
+    virtual const QList<Entry>& entries() const = 0;
+    // Rows are 0-based here; due slots carry 1-based rows.
+    virtual void setEntryField(int row, int field, const QString& text) = 0;
+    virtual void selectRow(int row) = 0;
+    virtual void setProgress(int value) = 0;
+    // The one-second tick of the service.
+    virtual void stopTick() = 0;
+    virtual void startTick() = 0;
+    // Retrieve (real mode) of the current due slot's page; FindText on the page just retrieved;
+    // ForwardMessage with the provider script in use, returning the status text.
+    virtual bool retrieve(const QString& pageAddress) = 0;
+    virtual QString findText(const QString& anchor) = 0;
+    virtual QString forward(const QString& text) = 0;
+    virtual QDateTime now() const = 0;
+    virtual QLocale locale() const = 0;
+};
+
+inline constexpr char16_t kStatusWindowExpired[] = u"Window Expired";
+inline constexpr char16_t kStatusRetrieveFailure[] = u"Retrieve Failure";
+
+// The status line of the service's tick for SecondCount 0 to 5: "Status: Monitoring" and that many dots.
+QString monitoringStatus(int secondCount);
+
+// Runs the schedule and the paging commands on the program's due-slot list. Only one of them works at a
+// time: one that arrives while another is working (its waits process events, so a remote command or a
+// click can arrive) is refused and does nothing.
+class Scheduler
+{
+public:
+    // One run: collects the slots due now, orders them, and retrieves, extracts and forwards each. Returns
+    // false when refused.
+    bool RunSchedule(ScheduleHost& host, const QDateTime& firstStart);
+
+    // Every entry (rows 1 to 99), the next one, the previous one, whatever their schedule. Do nothing on an
+    // empty list. Return false when refused.
+    bool Page_All(ScheduleHost& host);
+    bool Page_Next(ScheduleHost& host);
+    bool Page_Previous(ScheduleHost& host);
+
+    int pagingCursor() const { return m_pagingCursor; }
+    void setPagingCursor(int cursor) { m_pagingCursor = cursor; }
+    bool isWorking() const { return m_working; }
+
+private:
+    bool pageRows(ScheduleHost& host, const QList<int>& rows);
+    void processSlots(ScheduleHost& host, int count, bool checkWindow);
+
+    int m_pagingCursor = 1;
+    bool m_working = false;
+};
