@@ -1,0 +1,71 @@
+#include "entries/help_commands.h"
+
+#include "app/install_paths.h"
+#include "app/message_box.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QDialog>& helpWindow()
+{
+    static QPointer<QDialog> window;
+    return window;
+}
+
+} // namespace
+
+void showHelpTopic(QWidget* parent, int topic)
+{
+    QDialog* window = helpWindow();
+    if (!window) {
+        window = new QDialog(parent);
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->setWindowTitle(QStringLiteral("Quillmote Help"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("HelpText"));
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        window->resize(640, 520);
+        helpWindow() = window;
+    }
+    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("HelpText"));
+    const QString file = installPath(QStringLiteral("Quillmote.html"));
+    if (QFileInfo::exists(file)) {
+        QUrl url = QUrl::fromLocalFile(file);
+        url.setFragment(QStringLiteral("topic") + QString::number(topic));
+        browser->setSource(url);
+    } else {
+        browser->setPlainText(QStringLiteral("The help file is not there: ") + file);
+    }
+    window->show();
+    window->raise();
+}
+
+QStringList releaseNotesEditors()
+{
+    return {QStringLiteral("xdg-open"), QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
+            QStringLiteral("kate"),     QStringLiteral("mousepad"),          QStringLiteral("xed"),
+            QStringLiteral("pluma"),    QStringLiteral("featherpad")};
+}
+
+bool openReleaseNotes(QWidget* parent, const QStringList& editors)
+{
+    const QString notes = installPath(QStringLiteral("ReleaseNotes.txt"));
+    for (const QString& editor : editors) {
+        if (QProcess::startDetached(editor, {notes}, installFolder()))
+            return true;
+    }
+    MessageBox::show(parent, QString::fromUtf16(kNoEditorMessage), QStringLiteral("Error"),
+                     MsgIcon::Exclamation);
+    return false;
+}
