@@ -102,6 +102,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         lines = [self.requestline] + [f"{name}: {value}" for name, value in self.headers.items()]
         self.send_body(200, ("\r\n".join(lines) + "\r\n").encode("latin-1"), "text/plain")
 
+    def route_html(self, args, query):
+        # The page given in the address: /html?body=<percent-encoded bytes>
+        body = urllib.parse.unquote_to_bytes(urllib.parse.urlsplit(self.path).query.partition("body=")[2])
+        self.send_body(200, body)
+
     def route_status(self, args, query):
         code = int(args[0])
         self.send_body(code, f"<html><body>status {code} page</body></html>".encode())

@@ -1,0 +1,96 @@
+// The page stripper's speed on real pages: all corpus pages joined into one text, stripped in process.
+//   StripHtml                   the program's stripping (the fastest scanner this processor runs)
+//   StripScanner/<name>         each scanner on its own
+//   RegexOnePassPerStep         the five steps as QRegularExpression replacements (JIT), once each, on the
+//                               text already decoded: the plain way to write it, and the figure to beat
+// Run: build/bench/bench_strip [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+
+#include "retrieval/strip_html.h"
+#include "retrieval/strip_reference.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QByteArray& corpusText()
+{
+    static const QByteArray text = [] {
+        QByteArray all;
+        const QDir dir(QStringLiteral(QUILLMOTE_CORPUS_DIR));
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    }();
+    return text;
+}
+
+bool haveCorpus(benchmark::State& state)
+{
+    if (corpusText().isEmpty()) {
+        state.SkipWithError("no corpus pages in " QUILLMOTE_CORPUS_DIR);
+        return false;
+    }
+    return true;
+}
+
+void StripHtmlBench(benchmark::State& state)
+{
+    if (!haveCorpus(state))
+        return;
+    const QByteArray& page = corpusText();
+    for (auto _ : state) {
+        QByteArray text = StripHtml(page);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * page.size());
+}
+BENCHMARK(StripHtmlBench)->Name("StripHtml")->Unit(benchmark::kMillisecond);
+
+void StripScannerBench(benchmark::State& state, StripHtmlScanners::Scanner scanner)
+{
+    if (!haveCorpus(state))
+        return;
+    if (!StripHtmlScanners::available().contains(scanner)) {
+        state.SkipWithError("this processor does not run that scanner");
+        return;
+    }
+    const QByteArray& page = corpusText();
+    bool exact = false;
+    for (auto _ : state) {
+        StripHtmlScanners::Result result = StripHtmlScanners::strip(page, scanner);
+        exact = result.usedExactScriptSteps;
+        benchmark::DoNotOptimize(result.text.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * page.size());
+    state.counters["exact_script_steps"] = exact ? 1 : 0;
+}
+BENCHMARK_CAPTURE(StripScannerBench, portable, StripHtmlScanners::Scanner::Portable)
+    ->Name("StripScanner/portable")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StripScannerBench, avx2, StripHtmlScanners::Scanner::Avx2)
+    ->Name("StripScanner/avx2")
+    ->Unit(benchmark::kMillisecond);
+
+void RegexOnePassPerStep(benchmark::State& state)
+{
+    if (!haveCorpus(state))
+        return;
+    const QString decoded = QString::fromLatin1(corpusText());
+    for (auto _ : state) {
+        QString text = decoded;
+        StripReference::stripOnePassPerStep(text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * corpusText().size());
+}
+BENCHMARK(RegexOnePassPerStep)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#include "retrieval/retrieve.h"
+
+#include "app/clock.h"
+#include "app/date_text.h"
+#include "app/install_paths.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "retrieval/find_text.h"
+#include "retrieval/strip_html.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Progress steps of a retrieval as the status bar shows them.
+constexpr int kProgressStarted = 10;
+constexpr int kProgressStripped = 20;
+constexpr int kProgressWritten = 30;
+
+// Writes the stripped text and its line end in one go; a failure leaves the old file whole.
+bool writeStripped(const QString& path, const QByteArray& text)
+{
+    ensureFolder(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    file.write("\r\n", 2);
+    return file.commit();
+}
+
+} // namespace
+
+RetrieveOptions defaultRetrieveOptions()
+{
+    RetrieveOptions options;
+    options.downloadedFile = installPath(QStringLiteral("HTMLDownloaded.txt"));
+    options.strippedFile = installPath(QStringLiteral("HTMLStripped.txt"));
+    options.authUser = appSettings().HttpAuthUserName;
+    options.authPassword = appSettings().HttpAuthPassword;
+    return options;
+}
+
+bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, const RetrieveOptions& options)
+{
+    const Clock& clock = options.clock ? *options.clock : systemClock();
+    runState().Activity = ActivityRetrieve;
+    const QString savedStatus = host.statusLine().statusText();
+    host.statusLine().setStatusText(QString::fromUtf16(kStatusRetrieving));
+    host.applyCaption();
+    host.progressIndicator().setProgress(kProgressStarted);
+
+    DownloadContext download;
+    download.interactive = options.interactive;
+    download.messages = options.messages;
+    download.status = &host.statusLine();
+    download.authUser = options.authUser;
+    download.authPassword = options.authPassword;
+    bool result = DownloadPage(pageUrl, options.downloadedFile, download);
+    if (result) {
+        QFile page(options.downloadedFile);
+        result = page.open(QIODevice::ReadOnly);
+        if (result) {
+            const QByteArray body = page.readAll();
+            page.close();
+            const QByteArray stripped = StripHtml(body, &host.progressIndicator());
+            host.progressIndicator().setProgress(kProgressStripped);
+            result = writeStripped(options.strippedFile, stripped);
+            if (result)
+                host.progressIndicator().setProgress(kProgressWritten);
+        }
+    }
+
+    // The caption is left to the service's tick, which rewrites it every second.
+    host.statusLine().setStatusText(savedStatus);
+    if (mode == RetrieveMode::Real)
+        host.stampRetrieved(generalDateText(clock.now(), options.locale));
+    runState().Activity = ActivityIdle;
+    return result;
+}
+
+TestRetrievalResult testRetrieval(const QString& pageUrl, const QString& anchor, RetrieveHost& host,
+                                  const RetrieveOptions& options)
+{
+    const Clock& clock = options.clock ? *options.clock : systemClock();
+    const auto wholeSeconds = [](const QDateTime& moment) { return moment.toSecsSinceEpoch(); };
+    const qint64 started = wholeSeconds(clock.now());
+    TestRetrievalResult result;
+    result.retrieved = Retrieve(pageUrl, RetrieveMode::TestOnly, host, options);
+    if (result.retrieved)
+        result.text = FindTextInFile(options.strippedFile, anchor, &host.progressIndicator());
+    else
+        result.text = QString::fromUtf16(kRetrieveFailure);
+    result.seconds = wholeSeconds(clock.now()) - started;
+    return result;
+}

@@ -1,0 +1,70 @@
+#include "app/date_text.h"
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "entries/main_window_retrieval.h"
+#include "schedule/due_slots.h"
+#include "support/test_home.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestMainWindowRetrieval : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString unreachable()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    }
+
+private slots:
+    void retrieve_stampsTheCurrentSlotsEntry_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("real") << int(RetrieveMode::Real);
+        QTest::newRow("test only") << int(RetrieveMode::TestOnly);
+    }
+    void retrieve_stampsTheCurrentSlotsEntry()
+    {
+        QFETCH(int, mode);
+        TestHome home;
+        appSettings() = Settings{};
+        MessageBox::reset();
+        frmList window;
+        QList<Entry> entries(3);
+        for (Entry& e : entries) {
+            e[Retrieved] = "Not Yet";
+            e[Status] = "New";
+        }
+        window.setEntries(entries);
+        window.setStatusText("Status: Monitoring..");
+        dueSlots().reset();
+        dueSlots().current = 4;
+        dueSlots().currentSlot().priorityRow = 2;
+
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        MainWindowRetrieval retrieval(window);
+        QVERIFY(!retrieval.Retrieve(unreachable(), RetrieveMode(mode)));
+        QCOMPARE(window.statusText(), "Status: Monitoring..");
+        QCOMPARE(window.entries()[0][Retrieved], "Not Yet");
+        QCOMPARE(window.entries()[2][Retrieved], "Not Yet");
+        if (RetrieveMode(mode) == RetrieveMode::Real) {
+            const auto stamp = readDateText(window.entries()[1][Retrieved], QLocale::system());
+            QVERIFY2(stamp && *stamp >= before.addSecs(-1), qPrintable(window.entries()[1][Retrieved]));
+            QCOMPARE(window.ListView1()->topLevelItem(1)->text(Retrieved), window.entries()[1][Retrieved]);
+        } else {
+            QCOMPARE(window.entries()[1][Retrieved], "Not Yet");
+        }
+        QVERIFY(MessageBox::takeShown().isEmpty()); // an unreachable page is not a box of its own
+    }
+};
+
+QTEST_MAIN(TestMainWindowRetrieval)
+#include "tst_main_window_retrieval.moc"

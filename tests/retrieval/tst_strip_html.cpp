@@ -1,0 +1,281 @@
+#include "retrieval/strip_html.h"
+
+#include "retrieval/recording_progress.h"
+#include "retrieval/strip_reference.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <random>
+
+using StripHtmlScanners::Scanner;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20240604;
+
+const QByteArray kShort = R"(<script type="text/javascript">)";
+const QByteArray kLong = R"(<script language="JavaScript" type="text/javascript">)";
+
+// A page as readable text for failure messages: printable ASCII as it is, everything else as \xHH.
+QByteArray escaped(const QByteArray& bytes)
+{
+    QByteArray out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(b, 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+QByteArray withRandomCase(QByteArray piece, std::mt19937& rng)
+{
+    if (rng() % 2 == 0)
+        return piece;
+    for (char& c : piece) {
+        if (std::isalpha(static_cast<unsigned char>(c)) && rng() % 2 == 0)
+            c = char(c ^ 0x20);
+    }
+    return piece;
+}
+
+// Pages strung together at random from the pieces that make the stripping's hard cases: both script opening
+// forms and their closing tag (whole, and cut where a removal in between would join them), stray '<' and
+// '>', "&nbsp;" whole and cut, all six white-space characters, and bytes from 0x80 up.
+QByteArray randomPage(std::mt19937& rng, int maxPieces, bool longRuns)
+{
+    static const QList<QByteArray> pieces = {
+        kShort,
+        kShort,
+        kShort,
+        kLong,
+        kLong,
+        "</script>",
+        "</script>",
+        "</script>",
+        "<scr",
+        R"(ipt type="text/javascript">)",
+        R"(ipt language="JavaScript" type="text/javascript">)",
+        R"(<script type="text/javascript")",
+        "</scr",
+        "ipt>",
+        "<script>",
+        "<b>",
+        R"(<p class="a">)",
+        "<",
+        "<",
+        ">",
+        ">",
+        "<!-- c -->",
+        "&nbsp;",
+        "&nbsp;",
+        "&nb",
+        "sp;",
+        "&",
+        ";",
+        "&amp;",
+        " ",
+        " ",
+        "\t",
+        "\n",
+        "\r",
+        "\f",
+        "\v",
+        "   ",
+        "\r\n",
+        "a",
+        "Text",
+        "x",
+        "if (a<b)",
+        "\x80",
+        "\x85",
+        "\xA0",
+        "\xC3\xA9",
+        "\xFF",
+        QByteArray("\0", 1),
+    };
+    static const QList<QByteArray> runs = {QByteArray(40, ' '), "\n" + QByteArray(37, ' '), QByteArray(70, 'w'),
+                                           "\t\t\n\r\n" + QByteArray(33, ' ')};
+    QByteArray page;
+    const int count = int(rng() % (unsigned(maxPieces) + 1));
+    for (int i = 0; i < count; ++i) {
+        const unsigned kind = rng() % 100;
+        if (kind < 3)
+            page += char(rng() % 256);
+        else if (longRuns && kind < 8)
+            page += runs[rng() % runs.size()];
+        else
+            page += withRandomCase(pieces[rng() % pieces.size()], rng);
+    }
+    return page;
+}
+
+} // namespace
+
+class TestStripHtml : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Compares every scanner with the reference on `cases` random pages; returns how many took the exact
+    // script steps.
+    int compareOnRandomPages(int cases, int maxPieces, bool longRuns)
+    {
+        std::mt19937 rng(kSeed + std::uint32_t(maxPieces));
+        int exactPath = 0;
+        const QList<Scanner> scanners = StripHtmlScanners::available();
+        for (int n = 0; n < cases; ++n) {
+            const QByteArray page = randomPage(rng, maxPieces, longRuns);
+            const QByteArray expected = StripReference::stripHtml(page);
+            for (const Scanner scanner : scanners) {
+                const StripHtmlScanners::Result result = StripHtmlScanners::strip(page, scanner);
+                if (result.text != expected) {
+                    const QByteArray message =
+                        "seed " + QByteArray::number(kSeed + std::uint32_t(maxPieces)) + ", case " +
+                        QByteArray::number(n) + ", scanner " + StripHtmlScanners::name(scanner) +
+                        "\n   page: " + escaped(page) + "\n    got: " + escaped(result.text) +
+                        "\n wanted: " + escaped(expected);
+                    QTest::qFail(message.constData(), __FILE__, __LINE__);
+                    return -1;
+                }
+                exactPath += result.usedExactScriptSteps && scanner == Scanner::Portable;
+            }
+        }
+        return exactPath;
+    }
+
+private slots:
+    void stripHtml_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("exactScriptSteps"); // a removal could join a new element
+
+        const QByteArray s = kShort;
+        const QByteArray l = kLong;
+        auto row = [](const char* name, const QByteArray& page, const QByteArray& expected,
+                      bool exact = false) { QTest::newRow(name) << page << expected << exact; };
+
+        row("empty page", "", "");
+        row("white space only gives one space", " \t\r\n\f\v \n", " ");
+        row("two nbsp fold into one space", "a&nbsp;&nbsp;b", "a b");
+        row("paragraphs over lines", "<p>Hello</p>\n<p>World</p>", "Hello World");
+        row("script tags in capitals", R"(<SCRIPT TYPE="text/javascript">var a=1;</SCRIPT>Text)", "Text");
+        row("script with '>' keeps its code", s + "if (a > b) x();</script>Text", "if (a > b) x();Text");
+        row("script without type keeps its code", "<script>var a=1;</script>Text", "var a=1;Text");
+        row("lone '<' stays", "x < y", "x < y");
+        row("'<' without '>' after it stays with the rest", "a <b c", "a <b c");
+        row("other character references stay", "Fish &amp; Chips &#8217; &lt;",
+            "Fish &amp; Chips &#8217; &lt;");
+        row("long opening form", l + "x</script>y", "y");
+        row("long opening form in mixed case",
+            R"(<ScRiPt LANGUAGE="javascript" Type="TEXT/JAVASCRIPT">x</sCrIpT>y)", "y");
+        row("script content over lines", s + "\nvar a;\r\nvar b;\n</script>b", "b");
+        row("script content with '<'", s + "if (a<b) f();</script>x", "x");
+        row("empty script", s + "</script>x", "x");
+        row("script not closed", s + "x", "x");
+        row("closing tag with a blank", s + "x</script >y", "xy");
+        row("opening tag with two blanks", R"(<script  type="text/javascript">x</script>y)", "xy");
+        row("white space around a removed script folds", "a \n" + s + "x</script>\t b", "a b");
+        row("tag over lines", "a<div\nclass=x>b", "ab");
+        row("comment ends at its first '>'", "a<!-- x > y -->b", "a y -->b");
+        row("tag removal makes no new tag", "<<b>>", ">");
+        row("stray '>'", "a > b", "a > b");
+        row("text after the last '>' keeps '<' and folds", "a<b>c<d e\n\n\tf", "ac<d e f");
+        row("nbsp in capitals", "&NBSP;x&NbSp;", " x ");
+        row("nbsp made by tag removal", "&nb<b>sp;", " ");
+        row("nbsp made by tag removal after '&'", "a&<i>nbsp;b", "a b");
+        row("nbsp folds with white space on both sides", "a \t&nbsp;\v\fb", "a b");
+        row("nbsp cut by white space stays", "&nb sp;", "&nb sp;");
+        row("nbsp made by script removal", "&nb" + s + "x</script>sp;", " ");
+        row("no-break space bytes are not white space", "a\xA0 b \xC2\xA0 c", "a\xA0 b \xC2\xA0 c");
+        row("next-line byte is not white space", "a\x85  \x85z", "a\x85 \x85z");
+        row("leading and trailing white space stays single", "  a  ", " a ");
+        row("nul byte stays", QByteArray("a\0b", 3), QByteArray("a\0b", 3));
+        row("short script inside long one goes in step 2", l + "a" + s + "b</script>c</script>d", "acd");
+        // Step 1 runs first: removing the long element inside completes the short one for step 2.
+        row("long script inside short one", s + "a" + l + "b</script>c</script>d", "d", true);
+        // Nested alike: the count before the step (1) allows one round, which leaves the outer element.
+        row("nested scripts, one round", s + "a" + s + "b</script>c</script>d", "acd", true);
+        row("nested scripts, two rounds", s + "a" + s + "b</script>c</script>d" + s + "e</script>f", "df",
+            true);
+        row("three deep, two rounds",
+            s + "a" + s + "b" + s + "c</script>d</script>e</script>f" + s + "g</script>h", "aefh", true);
+        row("three deep, three rounds",
+            s + "a" + s + "b" + s + "c</script>d</script>e</script>f" + s + "g</script>h" + s + "i</script>",
+            "fh", true);
+        // Removing an element that cuts an opening tag in two joins the halves.
+        row("cut opening tag, one round",
+            "<scr" + s + "x</script>" + R"(ipt type="text/javascript">y</script>z)", "yz", true);
+        row("cut opening tag, two rounds",
+            "<scr" + s + "x</script>" + R"(ipt type="text/javascript">y</script>z)" + s + "w</script>", "z",
+            true);
+        row("cut closing tag, one round", s + "a</scr" + s + "b</script>ipt>c", "ac", true);
+        row("cut closing tag, two rounds", s + "a</scr" + s + "b</script>ipt>c" + s + "d</script>", "c", true);
+        // A script element inside a tag goes first, and the tag then reaches the next '>'.
+        row("script inside a tag", "<a " + s + "x</script> b>c", "c", true);
+        row("incomplete opening then stray '>' then script", s + "a>b" + s + "c</script>d", "a>bd");
+        row("scripts side by side", s + "a</script>" + s + "b</script>" + l + "c</script>d", "d");
+    }
+
+    void stripHtml()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, exactScriptSteps);
+
+        QCOMPARE(StripReference::stripHtml(page), expected);
+        QCOMPARE(StripHtml(page), expected);
+        for (const Scanner scanner : StripHtmlScanners::available()) {
+            const StripHtmlScanners::Result result = StripHtmlScanners::strip(page, scanner);
+            QVERIFY2(result.text == expected, StripHtmlScanners::name(scanner));
+            QCOMPARE(result.usedExactScriptSteps, exactScriptSteps);
+        }
+    }
+
+    void stripHtml_setsProgressTo40WhenDone()
+    {
+        RecordingProgress progress;
+        QCOMPARE(StripHtml("<p>a</p>", &progress), QByteArray("a"));
+        QCOMPARE(progress.values, QList<int>{40});
+        progress.values.clear();
+        QCOMPARE(StripHtml("", &progress), QByteArray());
+        QCOMPARE(progress.values, QList<int>{40});
+    }
+
+    void randomSmallPages_matchReference()
+    {
+        const int exactPath = compareOnRandomPages(120000, 24, false);
+        QVERIFY(exactPath >= 0);
+        // The generator must keep reaching the joined-element cases, or this test would lose its point.
+        QVERIFY2(exactPath > 1000,
+                 qPrintable(QStringLiteral("only %1 pages reached the exact path").arg(exactPath)));
+    }
+
+    void randomLongPages_matchReference() { QVERIFY(compareOnRandomPages(4000, 300, true) >= 0); }
+
+    void corpusPages_matchReference()
+    {
+        const QDir dir(qEnvironmentVariable("QUILLMOTE_CORPUS_DIR"));
+        const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+        if (qEnvironmentVariableIsEmpty("QUILLMOTE_CORPUS_DIR") || names.isEmpty())
+            QSKIP("the page corpus is not here");
+        for (const QString& name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray page = file.readAll();
+            const QByteArray expected = StripReference::stripHtml(page);
+            for (const Scanner scanner : StripHtmlScanners::available()) {
+                const QByteArray message = name.toUtf8() + " with " + StripHtmlScanners::name(scanner);
+                QVERIFY2(StripHtmlScanners::strip(page, scanner).text == expected, message.constData());
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStripHtml)
+#include "tst_strip_html.moc"
