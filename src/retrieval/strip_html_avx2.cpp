@@ -122,7 +122,7 @@ inline char* storeKept(char* at, const Block& block, std::uint64_t keep)
 }
 
 // Tags are mostly shorter than 64 bytes: looking at 64 at a time ends the search in one round.
-const char* findGreaterThan(const char* p, const char* end)
+inline const char* findGreaterThan(const char* p, const char* end)
 {
     for (; end - p >= kBlock; p += kBlock) {
         const __m256i low = _mm256_cmpeq_epi8(load32(p), splat('>'));
@@ -147,6 +147,10 @@ StripScanOutcome scanPage(const char* const page, const std::size_t size, char* 
         // Text, up to the '<' of the next tag.
         const char* tag = nullptr;
         while (end - p >= kBlock) {
+            if (*p == '<' && !noMoreTags) {
+                tag = p; // a tag right after a tag
+                break;
+            }
             const Block block(p);
             const std::uint64_t lessThan = noMoreTags ? 0 : block.equal('<');
             const int count = lessThan ? __builtin_ctzll(lessThan) : int(kBlock);
@@ -203,7 +207,10 @@ StripScanOutcome scanPage(const char* const page, const std::size_t size, char* 
         p = gt + 1;
         if (kRemoveScripts && strip::mayEndScriptOpening(page, gt)) {
             const char* close = nullptr;
-            switch (strip::checkScriptElement(scripts, tag, gt, end, &close, findGreaterThan)) {
+            switch (
+                strip::checkScriptElement(scripts, tag, gt, end, &close, [](const char* from, const char* to) {
+                    return findGreaterThan(from, to);
+                })) {
             case strip::ScriptCheck::NotAnElement:
                 break;
             case strip::ScriptCheck::Remove:

@@ -38,10 +38,11 @@
 #include <cstring>
 
 // What one scan produced: the length written, or that the caller must run the exact script steps first.
+// (No member initialisers: a constructor would be an inline function shared with the AVX2 file.)
 struct StripScanOutcome
 {
-    std::size_t length = 0;
-    bool needsExactScriptSteps = false;
+    std::size_t length;
+    bool needsExactScriptSteps;
 };
 
 // The AVX2 scan (strip_html_avx2.cpp). `out` must hold size + kStripScanSlack bytes.

@@ -121,12 +121,18 @@ class TestStripHtml : public QObject
     Q_OBJECT
 
 private:
-    // Compares every scanner with the reference on `cases` random pages; returns how many took the exact
-    // script steps.
-    int compareOnRandomPages(int cases, int maxPieces, bool longRuns)
+    struct RandomRun
     {
-        std::mt19937 rng(kSeed + std::uint32_t(maxPieces));
-        int exactPath = 0;
+        int exactPath = 0;  // pages that took the exact script steps
+        QByteArray failure; // the first page on which a scanner and the reference differ
+    };
+
+    // Compares every scanner with the reference on `cases` random pages.
+    static RandomRun compareOnRandomPages(int cases, int maxPieces, bool longRuns)
+    {
+        const std::uint32_t seed = kSeed + std::uint32_t(maxPieces);
+        std::mt19937 rng(seed);
+        RandomRun run;
         const QList<Scanner> scanners = StripHtmlScanners::available();
         for (int n = 0; n < cases; ++n) {
             const QByteArray page = randomPage(rng, maxPieces, longRuns);
@@ -134,18 +140,16 @@ private:
             for (const Scanner scanner : scanners) {
                 const StripHtmlScanners::Result result = StripHtmlScanners::strip(page, scanner);
                 if (result.text != expected) {
-                    const QByteArray message =
-                        "seed " + QByteArray::number(kSeed + std::uint32_t(maxPieces)) + ", case " +
-                        QByteArray::number(n) + ", scanner " + StripHtmlScanners::name(scanner) +
-                        "\n   page: " + escaped(page) + "\n    got: " + escaped(result.text) +
-                        "\n wanted: " + escaped(expected);
-                    QTest::qFail(message.constData(), __FILE__, __LINE__);
-                    return -1;
+                    run.failure = "seed " + QByteArray::number(seed) + ", case " + QByteArray::number(n) +
+                                  ", scanner " + StripHtmlScanners::name(scanner) +
+                                  "\n   page: " + escaped(page) + "\n    got: " + escaped(result.text) +
+                                  "\n wanted: " + escaped(expected);
+                    return run;
                 }
-                exactPath += result.usedExactScriptSteps && scanner == Scanner::Portable;
+                run.exactPath += result.usedExactScriptSteps && scanner == Scanner::Portable;
             }
         }
-        return exactPath;
+        return run;
     }
 
 private slots:
@@ -249,14 +253,17 @@ private slots:
 
     void randomSmallPages_matchReference()
     {
-        const int exactPath = compareOnRandomPages(120000, 24, false);
-        QVERIFY(exactPath >= 0);
+        const RandomRun run = compareOnRandomPages(120000, 24, false);
+        QVERIFY2(run.failure.isEmpty(), run.failure.constData());
         // The generator must keep reaching the joined-element cases, or this test would lose its point.
-        QVERIFY2(exactPath > 1000,
-                 qPrintable(QStringLiteral("only %1 pages reached the exact path").arg(exactPath)));
+        QVERIFY2(run.exactPath > 1000, QByteArray::number(run.exactPath).constData());
     }
 
-    void randomLongPages_matchReference() { QVERIFY(compareOnRandomPages(4000, 300, true) >= 0); }
+    void randomLongPages_matchReference()
+    {
+        const RandomRun run = compareOnRandomPages(4000, 300, true);
+        QVERIFY2(run.failure.isEmpty(), run.failure.constData());
+    }
 
     void corpusPages_matchReference()
     {
