@@ -3,6 +3,7 @@
 //   StripScanner/<name>         each scanner on its own
 //   RegexOnePassPerStep         the five steps as QRegularExpression replacements (JIT), once each, on the
 //                               text already decoded: the plain way to write it, and the figure to beat
+//   RegexOnePassPerStepUnchecked  the same, walking the matches without Qt's UTF-16 check of the text
 // Run: build/bench/bench_strip [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 
 #include "retrieval/strip_html.h"
@@ -90,6 +91,37 @@ void RegexOnePassPerStep(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * corpusText().size());
 }
 BENCHMARK(RegexOnePassPerStep)->Unit(benchmark::kMillisecond);
+
+// The same steps written with more care for speed: QString::replace has Qt check the whole text for valid
+// UTF-16 before its first match, which costs more than some steps themselves; here the matches are walked
+// without that check and the result is built by hand.
+void RegexOnePassPerStepUnchecked(benchmark::State& state)
+{
+    if (!haveCorpus(state))
+        return;
+    const QString decoded = QString::fromLatin1(corpusText());
+    for (auto _ : state) {
+        QString text = decoded;
+        for (const StripReference::Step& step : StripReference::steps()) {
+            QString result;
+            result.reserve(text.size());
+            qsizetype copied = 0;
+            auto matches = step.pattern.globalMatch(text, 0, QRegularExpression::NormalMatch,
+                                                    QRegularExpression::DontCheckSubjectStringMatchOption);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                result.append(QStringView(text).mid(copied, match.capturedStart() - copied));
+                result.append(step.replacement);
+                copied = match.capturedEnd();
+            }
+            result.append(QStringView(text).mid(copied));
+            text = std::move(result);
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * corpusText().size());
+}
+BENCHMARK(RegexOnePassPerStepUnchecked)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
