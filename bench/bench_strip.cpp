@@ -1,6 +1,7 @@
 // The page stripper's speed on real pages: all corpus pages joined into one text, stripped in process.
 //   StripHtml                   the program's stripping (the fastest scanner this processor runs)
 //   StripScanner/<name>         each scanner on its own
+//   StripHtmlExactScriptSteps   the fastest scanner when a script element joins a new one (exact steps first)
 //   RegexOnePassPerStep         the five steps as QRegularExpression replacements (JIT), once each, on the
 //                               text already decoded: the plain way to write it, and the figure to beat
 //   RegexOnePassPerStepUnchecked  the same, walking the matches without Qt's UTF-16 check of the text
@@ -77,6 +78,26 @@ BENCHMARK_CAPTURE(StripScannerBench, portable, StripHtmlScanners::Scanner::Porta
 BENCHMARK_CAPTURE(StripScannerBench, avx2, StripHtmlScanners::Scanner::Avx2)
     ->Name("StripScanner/avx2")
     ->Unit(benchmark::kMillisecond);
+
+// The same text behind a pair of nested script elements, which sends the whole of it through the exact
+// script steps first: what a page with such a join costs.
+void StripHtmlExactScriptSteps(benchmark::State& state)
+{
+    if (!haveCorpus(state))
+        return;
+    const QByteArray page =
+        R"(<script type="text/javascript">a<script type="text/javascript">b</script>c</script>)" + corpusText();
+    bool exact = false;
+    for (auto _ : state) {
+        StripHtmlScanners::Result result =
+            StripHtmlScanners::strip(page, StripHtmlScanners::available().constLast());
+        exact = result.usedExactScriptSteps;
+        benchmark::DoNotOptimize(result.text.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * page.size());
+    state.counters["exact_script_steps"] = exact ? 1 : 0;
+}
+BENCHMARK(StripHtmlExactScriptSteps)->Unit(benchmark::kMillisecond);
 
 void RegexOnePassPerStep(benchmark::State& state)
 {
