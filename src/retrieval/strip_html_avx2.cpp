@@ -7,8 +7,8 @@
 // - only white space: at most one space is written;
 // - white space that follows white space is dropped, the rest is written with white space as spaces (packed
 //   with pshufb and a table, 8 bytes at a time, when something is dropped);
-// - text holding '&', or a ';' soon after an '&' already written, goes byte by byte through writeText,
-//   which knows "&nbsp;".
+// - text holding "&nbsp;", or a ';' soon after an '&' already written, goes byte by byte through
+//   writeText, which knows "&nbsp;".
 
 #include "retrieval/strip_html_scan.h"
 
@@ -91,6 +91,17 @@ struct Block
                     _mm256_or_si256(_mm256_cmpeq_epi8(high, splat('&')), _mm256_cmpeq_epi8(high, splat(';'))));
     }
     std::uint64_t whiteSpace() const { return bits(lowSpace, highSpace); }
+    std::uint64_t letter(char lower) const
+    {
+        return bits(_mm256_cmpeq_epi8(_mm256_or_si256(low, splat(0x20)), splat(lower)),
+                    _mm256_cmpeq_epi8(_mm256_or_si256(high, splat(0x20)), splat(lower)));
+    }
+    // Bit i set where bytes i-5..i are "&nbsp;" in any case.
+    std::uint64_t nbspEnds() const
+    {
+        return equal(';') & equal('&') << 5 & letter('n') << 4 & letter('b') << 3 & letter('s') << 2 &
+               letter('p') << 1;
+    }
     __m256i lowWithSpaces() const { return _mm256_blendv_epi8(low, splat(' '), lowSpace); }
     __m256i highWithSpaces() const { return _mm256_blendv_epi8(high, splat(' '), highSpace); }
 };
@@ -157,9 +168,9 @@ StripScanOutcome scanPage(const char* const page, const std::size_t size, char* 
             const std::uint64_t text = lessThan ? (lessThan - 1) & ~lessThan : ~std::uint64_t(0);
             const std::uint64_t special = block.ampersandOrSemicolon() & text;
             const std::uint64_t space = block.whiteSpace() & text;
-            if (special &&
-                ((block.equal('&') & text) || ((special & 0x1F) && strip::recentAmpersand(out, at)))) {
-                // A ';' that may complete "&nbsp;" (its '&' here or among the last bytes written).
+            if (special && ((block.nbspEnds() & text) ||
+                            ((block.equal(';') & text & 0x1F) && strip::recentAmpersand(out, at)))) {
+                // "&nbsp;" here, or a ';' that may complete one begun among the last bytes written.
                 const strip::Output o = strip::writeText({at, lastSpace}, out, p, p + count);
                 at = o.at;
                 lastSpace = o.lastSpace;
