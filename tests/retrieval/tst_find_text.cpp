@@ -41,7 +41,7 @@ class TestFindText : public QObject
 private slots:
     void notLocatedMessage_isTheFixedText() { QCOMPARE(textNotLocatedMessage(), notLocated()); }
 
-    void findText_data()
+    void edgeCases_giveExtractOrMessage_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("anchor");
@@ -123,7 +123,7 @@ private slots:
             QStringLiteral("café élégant"));
     }
 
-    void findText()
+    void edgeCases_giveExtractOrMessage()
     {
         QFETCH(QString, page);
         QFETCH(QString, anchor);
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(progress.values, (QList<int>{40, 50}));
     }
 
-    void findTextInFile_data()
+    void findTextInFile_readsTheFile_data()
     {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("anchor");
@@ -155,7 +155,7 @@ private slots:
         QTest::newRow("just the line end") << QByteArray("\r\n") << "anything" << notLocated();
     }
 
-    void findTextInFile()
+    void findTextInFile_readsTheFile()
     {
         QFETCH(QByteArray, contents);
         QFETCH(QString, anchor);

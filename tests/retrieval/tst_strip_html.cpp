@@ -57,7 +57,7 @@ private:
     }
 
 private slots:
-    void stripHtml_data()
+    void edgeCases_matchTheSteps_data()
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QByteArray>("expected");
@@ -130,7 +130,7 @@ private slots:
         row("scripts side by side", s + "a</script>" + s + "b</script>" + l + "c</script>d", "d");
     }
 
-    void stripHtml()
+    void edgeCases_matchTheSteps()
     {
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, expected);
@@ -171,9 +171,10 @@ private slots:
 
     void corpusPages_matchReference()
     {
-        const QDir dir(qEnvironmentVariable("QUILLMOTE_CORPUS_DIR"));
-        const QStringList names = dir.entryList(QDir::Files, QDir::Name);
-        if (qEnvironmentVariableIsEmpty("QUILLMOTE_CORPUS_DIR") || names.isEmpty())
+        const QString corpus = qEnvironmentVariable("QUILLMOTE_CORPUS_DIR");
+        const QDir dir(corpus);
+        const QStringList names = corpus.isEmpty() ? QStringList() : dir.entryList(QDir::Files, QDir::Name);
+        if (names.isEmpty())
             QSKIP("the page corpus is not here");
         for (const QString& name : names) {
             QFile file(dir.filePath(name));
