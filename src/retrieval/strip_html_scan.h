@@ -3,9 +3,10 @@
 // The HTML stripper's single pass over the bytes: what the portable pass (strip_html.cpp) and the AVX2
 // pass (strip_html_avx2.cpp, built with -mavx2) share, and the portable pass itself.
 //
-// Everything defined here has internal linkage, and this header includes nothing that defines shared inline
-// functions (no Qt, no standard containers): a shared inline function compiled with -mavx2 could be the copy
-// the linker keeps for the whole program, and would then run on processors without AVX2.
+// Apart from the two declarations at the top, everything here has internal linkage, and this header
+// includes nothing that defines shared inline functions (no Qt, no standard containers): a shared inline
+// function compiled with -mavx2 could be the copy the linker keeps for the whole program, and would then run
+// on processors without AVX2.
 //
 // What the pass does, and why it is exact
 // ---------------------------------------
@@ -38,10 +39,11 @@
 #include <cstring>
 
 // What one scan produced: the length written, or that the caller must run the exact script steps first.
+// (No member initialisers: a constructor would be an inline function shared with the AVX2 file.)
 struct StripScanOutcome
 {
-    std::size_t length = 0;
-    bool needsExactScriptSteps = false;
+    std::size_t length;
+    bool needsExactScriptSteps;
 };
 
 // The AVX2 scan (strip_html_avx2.cpp). `out` must hold size + kStripScanSlack bytes.

@@ -1,13 +1,12 @@
 #include "retrieval/find_text.h"
 
 #include "retrieval/find_text_reference.h"
+#include "retrieval/random_cases.h"
 #include "retrieval/recording_progress.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <random>
 
 namespace {
 
@@ -42,7 +41,7 @@ class TestFindText : public QObject
 private slots:
     void notLocatedMessage_isTheFixedText() { QCOMPARE(textNotLocatedMessage(), notLocated()); }
 
-    void findText_data()
+    void edgeCases_giveExtractOrMessage_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("anchor");
@@ -124,7 +123,7 @@ private slots:
             QStringLiteral("café élégant"));
     }
 
-    void findText()
+    void edgeCases_giveExtractOrMessage()
     {
         QFETCH(QString, page);
         QFETCH(QString, anchor);
@@ -143,7 +142,7 @@ private slots:
         QCOMPARE(progress.values, (QList<int>{40, 50}));
     }
 
-    void findTextInFile_data()
+    void findTextInFile_readsTheFile_data()
     {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("anchor");
@@ -156,7 +155,7 @@ private slots:
         QTest::newRow("just the line end") << QByteArray("\r\n") << "anything" << notLocated();
     }
 
-    void findTextInFile()
+    void findTextInFile_readsTheFile()
     {
         QFETCH(QByteArray, contents);
         QFETCH(QString, anchor);
@@ -184,31 +183,10 @@ private slots:
 
     void randomCases_matchReference()
     {
-        // A small alphabet makes repeated prefixes and near-miss windows common; it mixes case pairs inside
-        // and outside the basic plane, a character with two lower-case forms, and one without case.
-        const QList<char32_t> alphabet = {U'a',          U'a',          U'a',         U'b', U'b',      U'A',
-                                          U'B',          U' ',          U' ',         U'x', U'\xE9',   U'\xC9',
-                                          U'\x3C3',      U'\x3A3',      U'\x3C2',     U'k', U'\x212A', U'\xDF',
-                                          U'\U0001F600', U'\U00010400', U'\U00010428'};
         std::mt19937 rng(kSeed);
-        auto randomText = [&](int maxLength) {
-            QString text;
-            for (int i = 0, n = int(rng() % unsigned(maxLength + 1)); i < n; ++i)
-                text += fromUcs4(alphabet[rng() % alphabet.size()]);
-            return text;
-        };
         for (int n = 0; n < 20000; ++n) {
-            const QString page = randomText(300);
-            QString anchor;
-            if (rng() % 4 == 0) {
-                anchor = randomText(24);
-            } else {
-                // A piece of the page, each character's case perhaps changed.
-                const QList<uint> points = page.toUcs4();
-                const qsizetype from = points.isEmpty() ? 0 : qsizetype(rng() % points.size());
-                for (const uint c : points.mid(from, qsizetype(rng() % 30)))
-                    anchor += fromUcs4(rng() % 3 == 0 ? QChar::toUpper(char32_t(c)) : char32_t(c));
-            }
+            const QString page = RandomCases::randomText(rng, 300);
+            const QString anchor = RandomCases::randomAnchor(rng, page);
             const QString expected = FindTextReference::findText(page, anchor);
             const QString got = FindText(page, anchor);
             if (got != expected) {

@@ -3,6 +3,7 @@
 
 #include "app/system_text.h"
 #include "retrieval/find_text_reference.h"
+#include "retrieval/random_cases.h"
 #include "retrieval/strip_reference.h"
 
 #include <QDir>
@@ -97,6 +98,9 @@ private slots:
         QTest::addColumn<QByteArray>("page");
         for (const auto& [name, bytes] : pages())
             QTest::newRow(qPrintable(name)) << bytes;
+        std::mt19937 rng(42);
+        for (int i = 0; i < 25; ++i)
+            QTest::addRow("random page %d", i) << RandomCases::randomPage(rng, 60, true);
     }
 
     void strip_givesTheReferenceText()
@@ -138,6 +142,10 @@ private slots:
             }
             QTest::addRow("%s, absent", qPrintable(name))
                 << stripped << QStringLiteral("no such words here at all");
+        }
+        for (int i = 0; i < 25; ++i) {
+            const QString text = RandomCases::randomText(rng, 300);
+            QTest::addRow("random text %d", i) << text.toUtf8() << RandomCases::randomAnchor(rng, text);
         }
     }
 

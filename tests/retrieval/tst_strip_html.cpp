@@ -1,5 +1,6 @@
 #include "retrieval/strip_html.h"
 
+#include "retrieval/random_cases.h"
 #include "retrieval/recording_progress.h"
 #include "retrieval/strip_reference.h"
 
@@ -7,112 +8,14 @@
 #include <QFile>
 #include <QTest>
 
-#include <random>
-
 using StripHtmlScanners::Scanner;
 
 namespace {
 
 constexpr std::uint32_t kSeed = 20240604;
 
-const QByteArray kShort = R"(<script type="text/javascript">)";
-const QByteArray kLong = R"(<script language="JavaScript" type="text/javascript">)";
-
-// A page as readable text for failure messages: printable ASCII as it is, everything else as \xHH.
-QByteArray escaped(const QByteArray& bytes)
-{
-    QByteArray out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\')
-            out += c;
-        else
-            out += "\\x" + QByteArray::number(b, 16).rightJustified(2, '0');
-    }
-    return out;
-}
-
-QByteArray withRandomCase(QByteArray piece, std::mt19937& rng)
-{
-    if (rng() % 2 == 0)
-        return piece;
-    for (char& c : piece) {
-        if (std::isalpha(static_cast<unsigned char>(c)) && rng() % 2 == 0)
-            c = char(c ^ 0x20);
-    }
-    return piece;
-}
-
-// Pages strung together at random from the pieces that make the stripping's hard cases: both script opening
-// forms and their closing tag (whole, and cut where a removal in between would join them), stray '<' and
-// '>', "&nbsp;" whole and cut, all six white-space characters, and bytes from 0x80 up.
-QByteArray randomPage(std::mt19937& rng, int maxPieces, bool longRuns)
-{
-    static const QList<QByteArray> pieces = {
-        kShort,
-        kShort,
-        kShort,
-        kLong,
-        kLong,
-        "</script>",
-        "</script>",
-        "</script>",
-        "<scr",
-        R"(ipt type="text/javascript">)",
-        R"(ipt language="JavaScript" type="text/javascript">)",
-        R"(<script type="text/javascript")",
-        "</scr",
-        "ipt>",
-        "<script>",
-        "<b>",
-        R"(<p class="a">)",
-        "<",
-        "<",
-        ">",
-        ">",
-        "<!-- c -->",
-        "&nbsp;",
-        "&nbsp;",
-        "&nb",
-        "sp;",
-        "&",
-        ";",
-        "&amp;",
-        " ",
-        " ",
-        "\t",
-        "\n",
-        "\r",
-        "\f",
-        "\v",
-        "   ",
-        "\r\n",
-        "a",
-        "Text",
-        "x",
-        "if (a<b)",
-        "\x80",
-        "\x85",
-        "\xA0",
-        "\xC3\xA9",
-        "\xFF",
-        QByteArray("\0", 1),
-    };
-    static const QList<QByteArray> runs = {QByteArray(40, ' '), "\n" + QByteArray(37, ' '), QByteArray(70, 'w'),
-                                           "\t\t\n\r\n" + QByteArray(33, ' ')};
-    QByteArray page;
-    const int count = int(rng() % (unsigned(maxPieces) + 1));
-    for (int i = 0; i < count; ++i) {
-        const unsigned kind = rng() % 100;
-        if (kind < 3)
-            page += char(rng() % 256);
-        else if (longRuns && kind < 8)
-            page += runs[rng() % runs.size()];
-        else
-            page += withRandomCase(pieces[rng() % pieces.size()], rng);
-    }
-    return page;
-}
+const QByteArray kShort = RandomCases::kShortOpening;
+const QByteArray kLong = RandomCases::kLongOpening;
 
 } // namespace
 
@@ -121,35 +24,40 @@ class TestStripHtml : public QObject
     Q_OBJECT
 
 private:
-    // Compares every scanner with the reference on `cases` random pages; returns how many took the exact
-    // script steps.
-    int compareOnRandomPages(int cases, int maxPieces, bool longRuns)
+    struct RandomRun
     {
-        std::mt19937 rng(kSeed + std::uint32_t(maxPieces));
-        int exactPath = 0;
+        int exactPath = 0;  // pages that took the exact script steps
+        QByteArray failure; // the first page on which a scanner and the reference differ
+    };
+
+    // Compares every scanner with the reference on `cases` random pages.
+    static RandomRun compareOnRandomPages(int cases, int maxPieces, bool longRuns)
+    {
+        const std::uint32_t seed = kSeed + std::uint32_t(maxPieces);
+        std::mt19937 rng(seed);
+        RandomRun run;
         const QList<Scanner> scanners = StripHtmlScanners::available();
         for (int n = 0; n < cases; ++n) {
-            const QByteArray page = randomPage(rng, maxPieces, longRuns);
+            const QByteArray page = RandomCases::randomPage(rng, maxPieces, longRuns);
             const QByteArray expected = StripReference::stripHtml(page);
             for (const Scanner scanner : scanners) {
                 const StripHtmlScanners::Result result = StripHtmlScanners::strip(page, scanner);
                 if (result.text != expected) {
-                    const QByteArray message =
-                        "seed " + QByteArray::number(kSeed + std::uint32_t(maxPieces)) + ", case " +
-                        QByteArray::number(n) + ", scanner " + StripHtmlScanners::name(scanner) +
-                        "\n   page: " + escaped(page) + "\n    got: " + escaped(result.text) +
-                        "\n wanted: " + escaped(expected);
-                    QTest::qFail(message.constData(), __FILE__, __LINE__);
-                    return -1;
+                    run.failure = "seed " + QByteArray::number(seed) + ", case " + QByteArray::number(n) +
+                                  ", scanner " + StripHtmlScanners::name(scanner) +
+                                  "\n   page: " + RandomCases::escaped(page) +
+                                  "\n    got: " + RandomCases::escaped(result.text) +
+                                  "\n wanted: " + RandomCases::escaped(expected);
+                    return run;
                 }
-                exactPath += result.usedExactScriptSteps && scanner == Scanner::Portable;
+                run.exactPath += result.usedExactScriptSteps && scanner == Scanner::Portable;
             }
         }
-        return exactPath;
+        return run;
     }
 
 private slots:
-    void stripHtml_data()
+    void edgeCases_matchTheSteps_data()
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QByteArray>("expected");
@@ -222,7 +130,7 @@ private slots:
         row("scripts side by side", s + "a</script>" + s + "b</script>" + l + "c</script>d", "d");
     }
 
-    void stripHtml()
+    void edgeCases_matchTheSteps()
     {
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, expected);
@@ -249,20 +157,24 @@ private slots:
 
     void randomSmallPages_matchReference()
     {
-        const int exactPath = compareOnRandomPages(120000, 24, false);
-        QVERIFY(exactPath >= 0);
+        const RandomRun run = compareOnRandomPages(120000, 24, false);
+        QVERIFY2(run.failure.isEmpty(), run.failure.constData());
         // The generator must keep reaching the joined-element cases, or this test would lose its point.
-        QVERIFY2(exactPath > 1000,
-                 qPrintable(QStringLiteral("only %1 pages reached the exact path").arg(exactPath)));
+        QVERIFY2(run.exactPath > 1000, QByteArray::number(run.exactPath).constData());
     }
 
-    void randomLongPages_matchReference() { QVERIFY(compareOnRandomPages(4000, 300, true) >= 0); }
+    void randomLongPages_matchReference()
+    {
+        const RandomRun run = compareOnRandomPages(4000, 300, true);
+        QVERIFY2(run.failure.isEmpty(), run.failure.constData());
+    }
 
     void corpusPages_matchReference()
     {
-        const QDir dir(qEnvironmentVariable("QUILLMOTE_CORPUS_DIR"));
-        const QStringList names = dir.entryList(QDir::Files, QDir::Name);
-        if (qEnvironmentVariableIsEmpty("QUILLMOTE_CORPUS_DIR") || names.isEmpty())
+        const QString corpus = qEnvironmentVariable("QUILLMOTE_CORPUS_DIR");
+        const QDir dir(corpus);
+        const QStringList names = corpus.isEmpty() ? QStringList() : dir.entryList(QDir::Files, QDir::Name);
+        if (names.isEmpty())
             QSKIP("the page corpus is not here");
         for (const QString& name : names) {
             QFile file(dir.filePath(name));
