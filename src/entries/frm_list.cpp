@@ -7,6 +7,7 @@
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "app/shell_utils.h"
+#include "entries/main_window_schedule.h"
 #include "entries/selections_file.h"
 #include "entries/tray_icon.h"
 #include "forwarding/browser_host.h"
@@ -90,10 +91,15 @@ frmList::frmList(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     buildHiddenButtons();
     m_tray = new TrayIcon(this);
+    m_schedule = new MainWindowSchedule(*this);
+    connectCommands();
     Form_Load();
 }
 
-frmList::~frmList() = default;
+frmList::~frmList()
+{
+    delete m_schedule;
+}
 
 QString frmList::normalCaption()
 {
@@ -264,6 +270,7 @@ void frmList::buildHiddenButtons()
 void frmList::Form_Load()
 {
     m_tray->AddTrayIcon();
+    m_scheduler.setPagingCursor(1);
     m_systemDateOrder = ::systemDateOrder(QLocale::system());
     const SelectionsLoad loaded = LoadWebsiteLinks(selectionsFilePath(), m_systemDateOrder, QLocale::system());
     setEntries(loaded.entries);

@@ -2,6 +2,7 @@
 
 #include "app/window_interfaces.h"
 #include "entries/entry.h"
+#include "schedule/scheduler.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 class BrowserHost;
+class Clock;
+class MainWindowSchedule;
 class QAction;
 class QLabel;
 class QMenu;
@@ -70,6 +73,26 @@ public:
     // The tool bar's add-on equipment: the remote-control pictures, buttons 9 and 10 shown.
     void equipAddOn();
 
+    // The commands of the menus, the tool bar and the hidden buttons.
+    void RefreshList();
+    void DeleteEntry(bool fromToolbar);
+    void MoveEntryUp();
+    void MoveEntryDown();
+    void OpenAddOn();
+    void HelpContents();
+    void ReleaseNotes();
+    void Page_All();
+    void Page_Next();
+    void Page_Previous();
+    Scheduler& scheduler() { return m_scheduler; }
+    // The service's one-second tick: the "Status: Monitoring" dots, and a run every sixth tick.
+    void Timer1_Timer();
+    // The tick's counter: 0 to 5, a run on 5.
+    int SecondCount = 0;
+    // Where the scheduler reads the time; tests replace it.
+    void setClock(const Clock* clock) { m_clock = clock; }
+    const Clock& clock() const;
+
     // Widgets and timers by the names the rest of the program uses.
     QTreeWidget* ListView1() const { return m_list; }
     QWidget* Picture1() const { return m_browserArea; }
@@ -111,6 +134,11 @@ private:
     void layoutCentralArea();
     void refreshRow(int row);
     void Timer3_Timer();
+    void connectCommands();
+    void moveEntry(int offset);
+    // "Stop the tick": tick off and "Status: Stopped"; "restart the tick": "Status: Starting" and tick on.
+    void stopTick();
+    void restartTick();
     void Timer6_Timer();
 
     QList<Entry> m_entries;
@@ -134,5 +162,8 @@ private:
     QList<QAction*> m_buttons; // tool bar buttons 1 to 10
     QList<QPushButton*> m_hiddenButtons;
     TrayIcon* m_tray = nullptr;
+    Scheduler m_scheduler;
+    MainWindowSchedule* m_schedule = nullptr;
+    const Clock* m_clock = nullptr;
     bool m_addOnEquipped = false;
 };

@@ -1,0 +1,131 @@
+#include "app/message_box.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "entries/selections_file.h"
+#include "support/test_home.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<Entry> entries(int count)
+    {
+        QList<Entry> list;
+        for (int i = 1; i <= count; ++i) {
+            Entry e;
+            for (int field = 0; field < kEntryFieldCount; ++field)
+                e[field] = QString("e%1 f%2").arg(i).arg(field);
+            list.append(e);
+        }
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        MessageBox::reset();
+        runState() = RunState{};
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("expectedRow");
+        QTest::newRow("third of five up") << 5 << 2 << true << 1;
+        QTest::newRow("third of five down") << 5 << 2 << false << 3;
+        QTest::newRow("first up stays") << 5 << 0 << true << 0;
+        QTest::newRow("last down stays") << 5 << 4 << false << 4;
+    }
+    void move()
+    {
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QFETCH(bool, up);
+        QFETCH(int, expectedRow);
+        TestHome home;
+        frmList window;
+        const QList<Entry> before = entries(count);
+        window.setEntries(before);
+        window.StartTextingService();
+        window.selectRow(selected);
+        window.toolbarButton(up ? 7 : 8)->trigger();
+        QCOMPARE(window.entries()[expectedRow], before[selected]);
+        QCOMPARE(window.ListView1()->topLevelItem(expectedRow)->text(WebText), before[selected][WebText]);
+        QCOMPARE(window.selectedRow(), expectedRow);
+        QCOMPARE(window.entries().size(), count);
+        if (expectedRow != selected)
+            QCOMPARE(window.entries()[selected], before[expectedRow]); // the neighbour took its place
+        QCOMPARE(window.statusText(), "Status: Stopped");
+        QVERIFY(!window.Timer1.isActive());
+        QVERIFY(!QFile::exists(selectionsFilePath())); // a move reaches the file with the next save
+    }
+
+    void delete_removesTheSelected_withoutSaving()
+    {
+        TestHome home;
+        frmList window;
+        const QList<Entry> before = entries(3);
+        window.setEntries(before);
+        window.toolbarButton(5)->setEnabled(true);
+        window.selectRow(1);
+        window.toolbarButton(5)->trigger();
+        QCOMPARE(window.entries(), (QList<Entry>{before[0], before[2]}));
+        QCOMPARE(window.ListView1()->topLevelItemCount(), 2);
+        QVERIFY(!window.toolbarButton(5)->isEnabled());
+        QCOMPARE(window.statusText(), "Status: Starting");
+        QVERIFY(window.Timer1.isActive());
+        QVERIFY(!QFile::exists(selectionsFilePath()));
+
+        window.ListView1()->clearSelection();
+        window.menuItem("ddmDelete")->trigger(); // nothing selected: nothing removed
+        QCOMPARE(window.entries().size(), 2);
+    }
+
+    void tick_animatesAndRunsEverySixth()
+    {
+        TestHome home;
+        frmList window;
+        window.SecondCount = 0;
+        QStringList statuses;
+        for (int i = 0; i < 7; ++i) {
+            window.Timer1_Timer();
+            statuses << window.statusText();
+        }
+        QCOMPARE(statuses, (QStringList{"Status: Monitoring", "Status: Monitoring.", "Status: Monitoring..",
+                                        "Status: Monitoring...", "Status: Monitoring....",
+                                        "Status: Monitoring.....", "Status: Monitoring"}));
+        QCOMPARE(window.SecondCount, 1);
+        QVERIFY(window.Timer1.isActive()); // the run restarted the tick
+    }
+
+    void refresh_byF5_andRefusedDuringAnUpdate()
+    {
+        TestHome home;
+        frmList window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.StopTextingService();
+        runState().UpdateInProgress = true;
+        window.RefreshList();
+        QCOMPARE(window.statusText(), "Status: Stopped");
+        QVERIFY(!window.Timer1.isActive());
+        runState().UpdateInProgress = false;
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(window.statusText(), "Status: Refresh");
+        QVERIFY(window.Timer1.isActive());
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
