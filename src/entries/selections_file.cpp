@@ -123,6 +123,7 @@ SelectionsLoad LoadWebsiteLinks(const QString& path, int systemOrder, const QLoc
     if (!file.exists()) {
         SelectionsLoad load;
         load.error = QStringLiteral("no such file: ") + path;
+        load.missing = true;
         return load;
     }
     if (!file.open(QIODevice::ReadOnly)) {

@@ -23,8 +23,11 @@ struct SelectionsLoad
     // is read from its first character on, so that nothing in it is lost on the next save, with its dates
     // read in the system order.
     bool hasOrderLine = false;
-    // Why the file could not be read (missing, unreadable); empty when it was read. The list is empty then.
+    // Why the file could not be read; empty when it was read. The list is empty then.
     QString error;
+    // There was no file: the next save makes it. A file that is there but could not be read (error set,
+    // missing false) would be replaced by the next save, and what it holds lost with it.
+    bool missing = false;
 };
 
 // Reads the selections file's text (already decoded). The date fields (Retrieved, Forwarded, Once Date) of a

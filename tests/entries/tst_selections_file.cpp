@@ -410,10 +410,12 @@ private slots:
         TestHome home;
         const SelectionsLoad missing = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
         QVERIFY(!missing.error.isEmpty());
+        QVERIFY(missing.missing);
         QVERIFY(missing.entries.isEmpty());
 
         const SelectionsLoad folder = LoadWebsiteLinks(home.installDir(), DayFirst, kGb);
         QVERIFY(!folder.error.isEmpty());
+        QVERIFY(!folder.missing);
         QVERIFY(folder.entries.isEmpty());
 
         QFile empty(selectionsFilePath());
