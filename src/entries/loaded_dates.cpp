@@ -9,15 +9,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool hasDigit(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.isDigit())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 NumericDateForm NumericDateForm::loadPattern(const QLocale& locale, int dateOrder)
@@ -262,8 +253,8 @@ std::optional<QString> LoadedDateTreatment::apply(QStringView text) const
 {
     if (m_mode == Clear)
         return QString();
-    // "Not Yet" and the empty field are the most common texts, and no date is written without a digit.
-    if (!hasDigit(text))
+    // "Not Yet" and the empty field are the most common texts.
+    if (!mayHoldDate(text))
         return std::nullopt;
     for (qsizetype i = 0; i < m_forms.size(); ++i) {
         const auto read = m_forms[i].read(text);
@@ -279,4 +270,13 @@ std::optional<QString> LoadedDateTreatment::apply(QStringView text) const
     if (const auto moment = readDateText(text, m_locale, m_fileOrder))
         return loadPatternText(*moment, m_locale, m_systemOrder);
     return std::nullopt;
+}
+
+bool LoadedDateTreatment::mayHoldDate(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.isDigit())
+            return true;
+    }
+    return false;
 }

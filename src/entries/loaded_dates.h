@@ -64,6 +64,9 @@ public:
     // The text the field gets instead of `text`; none when it keeps `text`.
     std::optional<QString> apply(QStringView text) const;
 
+    // No date is written without a digit: "Not Yet" and the empty field are no dates.
+    static bool mayHoldDate(QStringView text);
+
 private:
     Mode m_mode;
     int m_fileOrder;

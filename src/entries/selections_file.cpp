@@ -9,10 +9,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QSet>
 
 #include <algorithm>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,18 +41,56 @@ class SharedTexts
 public:
     QString take(QStringView text)
     {
-        if (text.size() > kLongest)
+        if (text.isEmpty() || text.size() > kLongest)
             return text.toString();
-        // Looked up through a borrowed view of the file's text: no copy unless the text is new.
-        const auto it = m_texts.constFind(QString::fromRawData(text.data(), text.size()));
-        if (it != m_texts.cend())
-            return *it;
-        return *m_texts.insert(text.toString());
+        // Open addressing over a table at most half full; the stored hash spares most comparisons.
+        const size_t hash = hashOf(text);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.text.isNull()) {
+                slot = Slot{hash, text.toString()};
+                QString shared = slot.text;
+                if (++m_used * 2 > m_slots.size())
+                    grow();
+                return shared;
+            }
+            if (slot.hash == hash && QStringView(slot.text) == text)
+                return slot.text;
+        }
     }
 
 private:
     static constexpr qsizetype kLongest = 32;
-    QSet<QString> m_texts;
+    struct Slot
+    {
+        size_t hash = 0;
+        QString text;
+    };
+
+    static size_t hashOf(QStringView text)
+    {
+        size_t hash = 14695981039346656037ull; // FNV-1a
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (Slot& slot : old) {
+            if (slot.text.isNull())
+                continue;
+            size_t i = slot.hash & (m_slots.size() - 1);
+            while (!m_slots[i].text.isNull())
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    size_t m_used = 0;
 };
 
 } // namespace
@@ -91,10 +128,14 @@ SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLoca
         if (field == 0)
             load.entries.append(Entry{});
         Entry& entry = load.entries.last();
-        std::optional<QString> rewritten;
-        if (isDateField(field))
-            rewritten = dates.apply(value);
-        entry[field] = rewritten ? std::move(*rewritten) : texts.take(value);
+        if (!isDateField(field)) {
+            entry[field] = texts.take(value);
+        } else if (auto rewritten = dates.apply(value)) {
+            entry[field] = std::move(*rewritten);
+        } else {
+            // "Not Yet" repeats; a date kept as it is rarely does.
+            entry[field] = LoadedDateTreatment::mayHoldDate(value) ? value.toString() : texts.take(value);
+        }
         pos = end + 1;
         if (last) {
             pos = skipCharacter(text, pos);
