@@ -146,7 +146,10 @@ void SaveToMemory(benchmark::State& state)
     const QList<Entry> entries = LoadWebsiteLinks(fileFor(count), DayFirst, kLocale).entries;
     qint64 size = 0;
     for (auto _ : state) {
-        QBuffer buffer;
+        // Room for the whole file from the start, as a file has: the buffer's own growth is not measured.
+        QByteArray bytes;
+        bytes.reserve(size);
+        QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!SaveWebsiteLinks(entries, DayFirst, buffer))
             state.SkipWithError("save failed");
