@@ -182,9 +182,9 @@ private slots:
             << "10\r\n" + record(fields({"w"})) << 1 << true << QList<QStringList>{fields({"\nw"})};
         QTest::newRow("empty file") << QByteArray() << 0 << false << QList<QStringList>{};
         QTest::newRow("the digit alone") << QByteArray("0") << 0 << true << QList<QStringList>{};
-        QTest::newRow("no order digit: read from the first character, dates kept")
-            << record({"w", "p", "25/10/2006 14:05:09", "Not Yet"}) << 0 << false
-            << QList<QStringList>{fields({"w", "p", "25/10/2006 14:05:09", "Not Yet"})};
+        QTest::newRow("no order digit: read from the first character, dates in the system order")
+            << record({"w", "p", "05/10/2006 14:05:09", "Not Yet"}) << 0 << false
+            << QList<QStringList>{fields({"w", "p", "05/10/06 02:05:09 PM", "Not Yet"})};
         QTest::newRow("non-BMP first character is no digit")
             << "\xf0\x9f\x98\x80" + record({"w"}) << 0 << false
             << QList<QStringList>{fields({QString::fromUtf8("\xf0\x9f\x98\x80w")})};
@@ -410,10 +410,12 @@ private slots:
         TestHome home;
         const SelectionsLoad missing = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
         QVERIFY(!missing.error.isEmpty());
+        QVERIFY(missing.missing);
         QVERIFY(missing.entries.isEmpty());
 
         const SelectionsLoad folder = LoadWebsiteLinks(home.installDir(), DayFirst, kGb);
         QVERIFY(!folder.error.isEmpty());
+        QVERIFY(!folder.missing);
         QVERIFY(folder.entries.isEmpty());
 
         QFile empty(selectionsFilePath());
