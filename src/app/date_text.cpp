@@ -62,9 +62,7 @@ QString withFullYear(const QString& format)
 
 int expandYear(int year, int digits)
 {
-    if (digits > 2)
-        return year;
-    return year < 30 ? 2000 + year : 1900 + year;
+    return digits > 2 ? year : expandTwoDigitYear(year);
 }
 
 bool isDesignator(QStringView word, const QLocale& locale, bool* pm)
@@ -84,6 +82,11 @@ bool isDesignator(QStringView word, const QLocale& locale, bool* pm)
 }
 
 } // namespace
+
+int expandTwoDigitYear(int year)
+{
+    return year < 50 ? 2000 + year : 1900 + year;
+}
 
 int systemDateOrder(const QLocale& locale)
 {

@@ -219,7 +219,7 @@ std::optional<std::pair<QDate, QTime>> NumericDateForm::read(QStringView text) c
 
     int year = values[Year];
     if (yearDigits <= 2)
-        year = year < 30 ? 2000 + year : 1900 + year;
+        year = expandTwoDigitYear(year);
     const QDate date(year, values[Month], values[Day]);
     int hour = values[Hour];
     if (m_twelveHour) {

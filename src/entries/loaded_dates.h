@@ -25,7 +25,7 @@ public:
     static std::optional<NumericDateForm> fromFormat(const QString& format, const QLocale& locale);
 
     // The date and time of a text written in this form; none when the text is not in the form or is not a
-    // real date and time. Two-digit years are 1930-2029, as readDateText reads them.
+    // real date and time. Two-digit years are 1950-2049, as readDateText reads them.
     std::optional<std::pair<QDate, QTime>> read(QStringView text) const;
 
 private:

@@ -27,12 +27,12 @@ private slots:
             << "10/25/2006 12:05:09 AM" << QDateTime(QDate(2006, 10, 25), QTime(0, 5, 9));
         QTest::newRow("designator first, quoted text") << "yyyy'年'M'月'd'日' AP h:mm:ss"
                                                        << "2006年10月25日 PM 2:05:09" << oct25;
-        QTest::newRow("two-digit year 29 is 2029")
+        QTest::newRow("two-digit year 49 is 2049")
             << "dd.MM.yy HH:mm:ss"
-            << "01.02.29 10:00:00" << QDateTime(QDate(2029, 2, 1), QTime(10, 0));
-        QTest::newRow("two-digit year 30 is 1930")
+            << "01.02.49 10:00:00" << QDateTime(QDate(2049, 2, 1), QTime(10, 0));
+        QTest::newRow("two-digit year 50 is 1950")
             << "dd.MM.yy HH:mm:ss"
-            << "01.02.30 10:00:00" << QDateTime(QDate(1930, 2, 1), QTime(10, 0));
+            << "01.02.50 10:00:00" << QDateTime(QDate(1950, 2, 1), QTime(10, 0));
         QTest::newRow("no such day") << "dd/MM/yyyy HH:mm:ss"
                                      << "31/02/2006 10:00:00" << QDateTime();
         QTest::newRow("hour 13 with PM") << "M/d/yyyy h:mm:ss AP"
@@ -85,8 +85,8 @@ private slots:
         for (const int order : {int(DayFirst), int(MonthFirst)}) {
             const NumericDateForm form = NumericDateForm::loadPattern(de, order);
             for (const QDateTime& moment :
-                 {QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), QDateTime(QDate(1930, 1, 1), QTime(0, 0)),
-                  QDateTime(QDate(2029, 12, 31), QTime(12, 59, 59)),
+                 {QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), QDateTime(QDate(1950, 1, 1), QTime(0, 0)),
+                  QDateTime(QDate(2049, 12, 31), QTime(12, 59, 59)),
                   QDateTime(QDate(2000, 2, 29), QTime(11, 0))}) {
                 const auto read = form.read(loadPatternText(moment, de, order));
                 QVERIFY(read);

@@ -251,7 +251,7 @@ private slots:
         QTest::newRow("other order, unambiguous day")
             << kGb << int(DayFirst) << QByteArray("1") << "25/10/06 02:05:09 PM"
             << "25/10/06 02:05:09 PM";
-        // Two-digit years are years 1930-2029: 29 February of year 00 is a date (2000 is a leap year).
+        // Two-digit years are years 1950-2049: 29 February of year 00 is a date (2000 is a leap year).
         QTest::newRow("two-digit year 00 is 2000")
             << kGb << int(DayFirst) << QByteArray("0") << "29/02/00 10:00:00 AM"
             << "29/02/00 10:00:00 AM";
@@ -389,7 +389,7 @@ private slots:
                     entry[field] = randomText(random, field);
                 // Date fields hold what the program puts there: "Not Yet", nothing, or a loaded date.
                 for (const int field : {int(Retrieved), int(Forwarded), int(OnceDate)}) {
-                    const QDateTime moment(QDate(1930, 1, 1).addDays(random.bounded(36500)),
+                    const QDateTime moment(QDate(1950, 1, 1).addDays(random.bounded(36500)),
                                            QTime(0, 0).addSecs(random.bounded(86400)));
                     const QString choices[] = {"Not Yet", "", loadPatternText(moment, locale, order)};
                     entry[field] = choices[random.bounded(3)];
