@@ -62,9 +62,7 @@ QString withFullYear(const QString& format)
 
 int expandYear(int year, int digits)
 {
-    if (digits > 2)
-        return year;
-    return year < 30 ? 2000 + year : 1900 + year;
+    return digits > 2 ? year : expandTwoDigitYear(year);
 }
 
 bool isDesignator(QStringView word, const QLocale& locale, bool* pm)
@@ -84,6 +82,11 @@ bool isDesignator(QStringView word, const QLocale& locale, bool* pm)
 }
 
 } // namespace
+
+int expandTwoDigitYear(int year)
+{
+    return year < 50 ? 2000 + year : 1900 + year;
+}
 
 int systemDateOrder(const QLocale& locale)
 {
@@ -122,12 +125,31 @@ QString loadPatternText(const QDateTime& moment, const QLocale& locale, int date
     const QTime t = moment.time();
     const QChar ds = dateSeparator(locale);
     const QChar ts = timeSeparator(locale);
-    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
-    const QString first = dateOrder == MonthFirst ? two(d.month()) : two(d.day());
-    const QString second = dateOrder == MonthFirst ? two(d.day()) : two(d.month());
+    // Built in place: a loaded list rewrites thousands of dates.
+    QString out;
+    out.reserve(20);
+    const auto two = [&out](int v) {
+        if (v >= 0 && v < 100) {
+            out += QChar(char16_t(u'0' + v / 10));
+            out += QChar(char16_t(u'0' + v % 10));
+        } else {
+            out += QString::number(v).rightJustified(2, u'0');
+        }
+    };
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return first + ds + second + ds + two(d.year() % 100) + u' ' + two(hour12) + ts + two(t.minute()) + ts +
-           two(t.second()) + u' ' + (t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+    two(dateOrder == MonthFirst ? d.month() : d.day());
+    out += ds;
+    two(dateOrder == MonthFirst ? d.day() : d.month());
+    out += ds;
+    two(d.year() % 100);
+    out += u' ';
+    two(hour12);
+    out += ts;
+    two(t.minute());
+    out += ts;
+    two(t.second());
+    out += t.hour() < 12 ? QLatin1String(" AM") : QLatin1String(" PM");
+    return out;
 }
 
 std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale)

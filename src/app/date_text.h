@@ -30,8 +30,12 @@ QString loadPatternText(const QDateTime& moment, const QLocale& locale, int date
 // "T"). Three numbers make the date, in the locale's date order unless the first has four digits (year
 // first); when the month would be out of range under that order and the other order gives a valid date,
 // the other order is used. Up to three further numbers make the time, with an optional AM/PM designator.
-// A year of one or two digits is taken in 1930-2029. Texts that are not a date ("Not Yet", "") give none.
+// A year of one or two digits is taken in 1950-2049. Texts that are not a date ("Not Yet", "") give none.
 std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale);
+
+// The century of a two-digit year (the load pattern writes only two digits): 50-99 are 1950-1999 and 00-49
+// are 2000-2049, so that the dates the program writes read back right until 2049.
+int expandTwoDigitYear(int year);
 
 // The same, with numbers read in the given date order instead of the locale's (texts written while another
 // order was in force); the locale's general form is tried only when the locale has that order.

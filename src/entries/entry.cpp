@@ -35,11 +35,23 @@ QString entryColumnTitle(int field)
 
 bool canStoreInField(QStringView text, int field)
 {
-    for (const QChar c : text) {
-        if (isStopCharacter(c, field))
-            return false;
+    // One pass over the text: saving checks every field of the list.
+    const bool last = field == Time20;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x20) {
+            if (c == u'\t' || (last && c == u'\r'))
+                return false;
+        } else if (c >= 0xd800 && c < 0xe000) {
+            // A high surrogate must be followed by a low one; a low one must not stand alone.
+            if (c >= 0xdc00 || p + 1 == end || p[1] < 0xdc00 || p[1] >= 0xe000)
+                return false;
+            ++p;
+        }
     }
-    return text.isValidUtf16();
+    return true;
 }
 
 bool canStoreEntry(const Entry& entry)

@@ -32,6 +32,7 @@ struct Entry
     const QString& operator[](int field) const { return fields[field]; }
     bool operator==(const Entry&) const = default;
 };
+Q_DECLARE_TYPEINFO(Entry, Q_RELOCATABLE_TYPE);
 
 // The column title of a field in the main list ("Web txt", "Page Address", ..., "Time 1" ... "Time 20");
 // empty for a number outside 0-26.

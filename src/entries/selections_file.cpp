@@ -4,10 +4,14 @@
 #include "app/install_paths.h"
 #include "app/numeric_value.h"
 #include "app/system_text.h"
+#include "entries/loaded_dates.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,51 +34,63 @@ bool isDateField(int field)
     return field == Retrieved || field == Forwarded || field == OnceDate;
 }
 
-bool hasDigit(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.isDigit())
-            return true;
-    }
-    return false;
-}
-
-class DateTreatment
+// Short texts repeat all over a list (the times of day, "Not Yet", "New", the cycles): the entries share one
+// copy of each instead of holding thousands of equal strings.
+class SharedTexts
 {
 public:
-    enum Mode { Keep, Rewrite, Clear };
-
-    DateTreatment(Mode mode, int fileOrder, int systemOrder, const QLocale& locale)
-        : m_mode(mode), m_fileOrder(fileOrder), m_systemOrder(systemOrder), m_locale(locale)
-    {}
-
-    QString apply(QStringView text) const
+    QString take(QStringView text)
     {
-        switch (m_mode) {
-        case Keep:
+        if (text.isEmpty() || text.size() > kLongest)
             return text.toString();
-        case Clear:
-            return {};
-        case Rewrite:
-            break;
+        // Open addressing over a table at most half full; the stored hash spares most comparisons.
+        const size_t hash = hashOf(text);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.text.isNull()) {
+                slot = Slot{hash, text.toString()};
+                QString shared = slot.text;
+                if (++m_used * 2 > m_slots.size())
+                    grow();
+                return shared;
+            }
+            if (slot.hash == hash && QStringView(slot.text) == text)
+                return slot.text;
         }
-        // "Not Yet" and the empty field are by far the most common texts, and no date is written without a
-        // digit: skip the date reader for them.
-        if (!hasDigit(text))
-            return text.toString();
-        // The texts were written under the order the file records, so they are read in that order, whatever
-        // the system order is now; they come back in the load pattern of the system order.
-        const auto moment = readDateText(text, m_locale, m_fileOrder);
-        if (!moment)
-            return text.toString();
-        return loadPatternText(*moment, m_locale, m_systemOrder);
     }
 
 private:
-    Mode m_mode;
-    int m_fileOrder;
-    int m_systemOrder;
-    QLocale m_locale;
+    static constexpr qsizetype kLongest = 32;
+    struct Slot
+    {
+        size_t hash = 0;
+        QString text;
+    };
+
+    static size_t hashOf(QStringView text)
+    {
+        size_t hash = 14695981039346656037ull; // FNV-1a
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (Slot& slot : old) {
+            if (slot.text.isNull())
+                continue;
+            size_t i = slot.hash & (m_slots.size() - 1);
+            while (!m_slots[i].text.isNull())
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    size_t m_used = 0;
 };
 
 } // namespace
@@ -89,17 +105,16 @@ SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLoca
     const QStringView first = text.first(characterLength(text, 0));
     load.fileOrder = int(numericValue(first));
     // The program always writes a digit first. A file that starts otherwise did not come from it as it
-    // stands: it is read from its first character on, and its date fields are kept as they are, since the
-    // order they were written in is unknown.
+    // stands: it is read from its first character on, so that nothing in it is lost on the next save, and
+    // its dates are read in the system order, the only one known.
     if (first.size() == 1 && first[0] >= u'0' && first[0] <= u'9') {
         load.hasOrderLine = true;
         pos = skipCharacter(text, skipCharacter(text, first.size()));
     }
-    DateTreatment::Mode mode = DateTreatment::Keep;
-    if (load.hasOrderLine)
-        mode = load.fileOrder == DayFirst || load.fileOrder == MonthFirst ? DateTreatment::Rewrite
-                                                                          : DateTreatment::Clear;
-    const DateTreatment dates(mode, load.fileOrder, systemOrder, locale);
+    const bool knownOrder = !load.hasOrderLine || load.fileOrder == DayFirst || load.fileOrder == MonthFirst;
+    const LoadedDateTreatment dates(knownOrder ? LoadedDateTreatment::Rewrite : LoadedDateTreatment::Clear,
+                                    load.hasOrderLine ? load.fileOrder : systemOrder, systemOrder, locale);
+    SharedTexts texts;
 
     int field = 0;
     while (pos < text.size()) {
@@ -113,7 +128,14 @@ SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLoca
         if (field == 0)
             load.entries.append(Entry{});
         Entry& entry = load.entries.last();
-        entry[field] = isDateField(field) ? dates.apply(value) : value.toString();
+        if (!isDateField(field)) {
+            entry[field] = texts.take(value);
+        } else if (auto rewritten = dates.apply(value)) {
+            entry[field] = std::move(*rewritten);
+        } else {
+            // "Not Yet" repeats; a date kept as it is rarely does.
+            entry[field] = LoadedDateTreatment::mayHoldDate(value) ? value.toString() : texts.take(value);
+        }
         pos = end + 1;
         if (last) {
             pos = skipCharacter(text, pos);
@@ -132,7 +154,7 @@ SelectionsLoad LoadWebsiteLinks(QIODevice& device, int systemOrder, const QLocal
         load.error = device.errorString();
         return load;
     }
-    QString text = decodeSystemText(device.readAll());
+    const QString text = decodeSystemText(device.readAll());
     return readSelectionsText(text, systemOrder, locale);
 }
 
@@ -142,6 +164,7 @@ SelectionsLoad LoadWebsiteLinks(const QString& path, int systemOrder, const QLoc
     if (!file.exists()) {
         SelectionsLoad load;
         load.error = QStringLiteral("no such file: ") + path;
+        load.missing = true;
         return load;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -149,14 +172,18 @@ SelectionsLoad LoadWebsiteLinks(const QString& path, int systemOrder, const QLoc
         load.error = file.errorString() + QStringLiteral(": ") + path;
         return load;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        SelectionsLoad load;
-        load.error = file.errorString() + QStringLiteral(": ") + path;
-        return load;
+    QString text;
+    {
+        // The bytes go before the entries are made: the text and the entries are all a load needs.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            SelectionsLoad load;
+            load.error = file.errorString() + QStringLiteral(": ") + path;
+            return load;
+        }
+        text = decodeSystemText(bytes);
     }
     file.close();
-    const QString text = decodeSystemText(bytes);
     return readSelectionsText(text, systemOrder, locale);
 }
 
@@ -164,22 +191,28 @@ QString selectionsText(const QList<Entry>& entries, int systemOrder)
 {
     qsizetype size = 3;
     for (const Entry& entry : entries) {
-        size += kEntryFieldCount + 1;
+        size += kEntryFieldCount + 1; // 26 TABs and CR LF
         for (const QString& field : entry.fields)
             size += field.size();
     }
-    QString text;
-    text.reserve(size);
-    text += QChar(char16_t(u'0' + systemOrder));
-    text += QLatin1String("\r\n");
+    // Filled in place: one allocation for the whole file.
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](QStringView part) {
+        std::copy(part.begin(), part.end(), out);
+        out += part.size();
+    };
+    *out++ = QChar(char16_t(u'0' + systemOrder));
+    put(u"\r\n");
     for (const Entry& entry : entries) {
         for (int field = 0; field < kEntryFieldCount; ++field) {
             if (field > 0)
-                text += u'\t';
-            text += entry[field];
+                *out++ = u'\t';
+            put(entry[field]);
         }
-        text += QLatin1String("\r\n");
+        put(u"\r\n");
     }
+    Q_ASSERT(out == text.data() + text.size());
     return text;
 }
 

@@ -20,16 +20,20 @@ struct SelectionsLoad
     int fileOrder = 0;
     QList<Entry> entries;
     // Whether the file began with a digit and its line end was taken as the order line. A file that does not
-    // is read from its first character on, so that nothing in it is lost on the next save.
+    // is read from its first character on, so that nothing in it is lost on the next save, with its dates
+    // read in the system order.
     bool hasOrderLine = false;
-    // Why the file could not be read (missing, unreadable); empty when it was read. The list is empty then.
+    // Why the file could not be read; empty when it was read. The list is empty then.
     QString error;
+    // There was no file: the next save makes it. A file that is there but could not be read (error set,
+    // missing false) would be replaced by the next save, and what it holds lost with it.
+    bool missing = false;
 };
 
 // Reads the selections file's text (already decoded). The date fields (Retrieved, Forwarded, Once Date) of a
 // file with order 0 or 1 that read as a date and time are read in the file's own order and rewritten in the
 // load pattern of `systemOrder` with the locale's separators; other texts ("Not Yet", "") stay as they are.
-// With any other digit those three fields are left empty. Without an order line they are kept unchanged.
+// With any other digit those three fields are left empty.
 SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLocale& locale);
 
 // Reads the whole device (decodeSystemText) or the file at `path`. A missing, empty or unreadable file gives

@@ -94,8 +94,8 @@ private slots:
               QDateTime(QDate(1999, 12, 31), QTime(12, 59, 59))}) {
             const QString text = generalDateText(moment, locale);
             QVERIFY2(::readDateText(text, locale) == moment, qPrintable(text));
-            if (moment.date().year() >= 2030)
-                continue; // the load pattern's two-digit years reach only 1930-2029
+            if (moment.date().year() >= 2050)
+                continue; // the load pattern's two-digit years reach only 1950-2049
             const QString loaded = ::loadPatternText(moment, locale, ::systemDateOrder(locale));
             QVERIFY2(::readDateText(loaded, locale) == moment, qPrintable(loaded));
         }
@@ -141,10 +141,10 @@ private slots:
             << gb << "05/10/06 02:05:09 PM" << QDateTime(QDate(2006, 10, 5), QTime(14, 5, 9));
         QTest::newRow("ambiguous read month-first")
             << us << "05/10/06 02:05:09 PM" << QDateTime(QDate(2006, 5, 10), QTime(14, 5, 9));
-        QTest::newRow("year 29 is 2029")
-            << gb << "01/02/29 10:00:00 AM" << QDateTime(QDate(2029, 2, 1), QTime(10, 0));
-        QTest::newRow("year 30 is 1930")
-            << gb << "01/02/30 10:00:00 AM" << QDateTime(QDate(1930, 2, 1), QTime(10, 0));
+        QTest::newRow("year 49 is 2049")
+            << gb << "01/02/49 10:00:00 AM" << QDateTime(QDate(2049, 2, 1), QTime(10, 0));
+        QTest::newRow("year 50 is 1950")
+            << gb << "01/02/50 10:00:00 AM" << QDateTime(QDate(1950, 2, 1), QTime(10, 0));
         QTest::newRow("12 AM is midnight")
             << gb << "01/02/20 12:00:00 AM" << QDateTime(QDate(2020, 2, 1), QTime(0, 0));
         QTest::newRow("12 PM is noon")

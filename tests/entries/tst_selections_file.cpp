@@ -182,9 +182,9 @@ private slots:
             << "10\r\n" + record(fields({"w"})) << 1 << true << QList<QStringList>{fields({"\nw"})};
         QTest::newRow("empty file") << QByteArray() << 0 << false << QList<QStringList>{};
         QTest::newRow("the digit alone") << QByteArray("0") << 0 << true << QList<QStringList>{};
-        QTest::newRow("no order digit: read from the first character, dates kept")
-            << record({"w", "p", "25/10/2006 14:05:09", "Not Yet"}) << 0 << false
-            << QList<QStringList>{fields({"w", "p", "25/10/2006 14:05:09", "Not Yet"})};
+        QTest::newRow("no order digit: read from the first character, dates in the system order")
+            << record({"w", "p", "05/10/2006 14:05:09", "Not Yet"}) << 0 << false
+            << QList<QStringList>{fields({"w", "p", "05/10/06 02:05:09 PM", "Not Yet"})};
         QTest::newRow("non-BMP first character is no digit")
             << "\xf0\x9f\x98\x80" + record({"w"}) << 0 << false
             << QList<QStringList>{fields({QString::fromUtf8("\xf0\x9f\x98\x80w")})};
@@ -251,7 +251,7 @@ private slots:
         QTest::newRow("other order, unambiguous day")
             << kGb << int(DayFirst) << QByteArray("1") << "25/10/06 02:05:09 PM"
             << "25/10/06 02:05:09 PM";
-        // Two-digit years are years 1930-2029: 29 February of year 00 is a date (2000 is a leap year).
+        // Two-digit years are years 1950-2049: 29 February of year 00 is a date (2000 is a leap year).
         QTest::newRow("two-digit year 00 is 2000")
             << kGb << int(DayFirst) << QByteArray("0") << "29/02/00 10:00:00 AM"
             << "29/02/00 10:00:00 AM";
@@ -389,7 +389,7 @@ private slots:
                     entry[field] = randomText(random, field);
                 // Date fields hold what the program puts there: "Not Yet", nothing, or a loaded date.
                 for (const int field : {int(Retrieved), int(Forwarded), int(OnceDate)}) {
-                    const QDateTime moment(QDate(1930, 1, 1).addDays(random.bounded(36500)),
+                    const QDateTime moment(QDate(1950, 1, 1).addDays(random.bounded(36500)),
                                            QTime(0, 0).addSecs(random.bounded(86400)));
                     const QString choices[] = {"Not Yet", "", loadPatternText(moment, locale, order)};
                     entry[field] = choices[random.bounded(3)];
@@ -410,10 +410,12 @@ private slots:
         TestHome home;
         const SelectionsLoad missing = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
         QVERIFY(!missing.error.isEmpty());
+        QVERIFY(missing.missing);
         QVERIFY(missing.entries.isEmpty());
 
         const SelectionsLoad folder = LoadWebsiteLinks(home.installDir(), DayFirst, kGb);
         QVERIFY(!folder.error.isEmpty());
+        QVERIFY(!folder.missing);
         QVERIFY(folder.entries.isEmpty());
 
         QFile empty(selectionsFilePath());
