@@ -1,5 +1,6 @@
 #include "entries/frm_list.h"
 
+#include "app/clock.h"
 #include "app/date_text.h"
 #include "app/install_paths.h"
 #include "app/message_box.h"
@@ -11,6 +12,11 @@
 #include "entries/selections_file.h"
 #include "entries/tray_icon.h"
 #include "forwarding/browser_host.h"
+#include "forwarding/browser_supervision.h"
+#include "forwarding/key_sender.h"
+#include "forwarding/provider_scripts.h"
+#include "forwarding/send_keys.h"
+#include "forwarding/window_forwarding.h"
 
 #include <QAction>
 
@@ -138,8 +144,16 @@ void frmList::buildMenus()
     view->addSeparator();
     item(view, QStringLiteral("Refresh List (F5)"), QStringLiteral("ddmRefreshList"));
 
-    QMenu* provider = menuBar()->addMenu(QStringLiteral("&Provider"));
-    provider->setObjectName(QStringLiteral("ddmProvider"));
+    m_providerMenu = menuBar()->addMenu(QStringLiteral("&Provider"));
+    m_providerMenu->setObjectName(QStringLiteral("ddmProvider"));
+    // Entry 0 always exists; it stays out of sight until a provider script gives it a caption.
+    QAction* first = m_providerMenu->addAction(QString());
+    first->setObjectName(QStringLiteral("ddmSub"));
+    first->setCheckable(true);
+    first->setVisible(false);
+    m_providerEntries.append(first);
+    // Choosing the provider in use is the logon details dialog's business; a click alone changes no tick.
+    connect(first, &QAction::triggered, this, &frmList::applyProviderChecks);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     item(help, QStringLiteral("Contents"), QStringLiteral("ddmContents"), QKeySequence(Qt::Key_F1));
@@ -209,6 +223,8 @@ void frmList::buildCentralArea()
     m_browserArea = new QWidget(m_central);
     m_browserArea->setObjectName(QStringLiteral("Picture1"));
     m_browser = new BrowserHost(m_browserArea, this);
+    m_supervision = new BrowserSupervision(*m_browser, Timer2, m_pageWatch, this);
+    m_keys = new KeySender(*m_browser, this);
 
     m_banner = new QLabel(kBannerText, m_browserArea);
     m_banner->setObjectName(QStringLiteral("Banner"));
@@ -272,6 +288,7 @@ void frmList::Form_Load()
     m_tray->AddTrayIcon();
     m_scheduler.setPagingCursor(1);
     m_systemDateOrder = ::systemDateOrder(QLocale::system());
+    LoadProviders();
     const SelectionsLoad loaded = LoadWebsiteLinks(selectionsFilePath(), m_systemDateOrder, QLocale::system());
     setEntries(loaded.entries);
     Form_Resize();
@@ -545,6 +562,52 @@ void frmList::equipAddOn()
     m_buttons[8]->setVisible(true);
     m_buttons[9]->setVisible(true);
     m_addOnEquipped = true;
+}
+
+bool frmList::LoadProviders()
+{
+    const QStringList names = providerEntryNames(installFolder());
+    if (names.isEmpty())
+        return false;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        if (n == m_providerEntries.size()) {
+            QAction* entry = m_providerMenu->addAction(QString());
+            entry->setObjectName(QStringLiteral("ddmSub"));
+            entry->setCheckable(true);
+            connect(entry, &QAction::triggered, this, &frmList::applyProviderChecks);
+            m_providerEntries.append(entry);
+        }
+        m_providerEntries[n]->setText(names[n]);
+        m_providerEntries[n]->setVisible(true);
+    }
+    applyProviderChecks();
+    return true;
+}
+
+void frmList::applyProviderChecks()
+{
+    for (QAction* entry : std::as_const(m_providerEntries))
+        entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == appSettings().Provider);
+}
+
+QString frmList::ForwardMessage(const QString& scriptPath, const QString& message)
+{
+    FrmListForwarding window(*this);
+    BrowserForwarding browser(*m_browser, *m_keys);
+    ScriptInterpreter interpreter(window, browser, systemClock());
+    const QString result = interpreter.ForwardMessage(scriptPath, message);
+    m_lastForwardTimings = interpreter.lastTimings();
+    return result;
+}
+
+qint16 frmList::flushCredentials()
+{
+    return m_browser->flushCredentials();
+}
+
+QString frmList::StripSendKeysSpecialChars(QStringView DirtyChar)
+{
+    return ::StripSendKeysSpecialChars(DirtyChar);
 }
 
 QAction* frmList::toolbarButton(int number) const

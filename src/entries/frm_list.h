@@ -3,6 +3,7 @@
 #include "app/window_interfaces.h"
 #include "entries/entry.h"
 #include "schedule/scheduler.h"
+#include "forwarding/script_interpreter.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -12,6 +13,8 @@
 class BrowserHost;
 class Clock;
 class MainWindowSchedule;
+class BrowserSupervision;
+class KeySender;
 class QAction;
 class QLabel;
 class QMenu;
@@ -92,6 +95,23 @@ public:
     // Where the scheduler reads the time; tests replace it.
     void setClock(const Clock* clock) { m_clock = clock; }
     const Clock& clock() const;
+    // The Provider menu: one entry per provider script in the install folder, the one in use ticked. Entries
+    // are re-captioned from the scripts present and never removed. With no script at all the menu stays as
+    // it was and the result is false.
+    bool LoadProviders();
+    // The Provider menu's entries, entry 0 first.
+    const QList<QAction*>& providerEntries() const { return m_providerEntries; }
+
+    // Sends one message through the embedded browser by playing a provider script; the caller writes the
+    // result into the entry's "Status" column.
+    QString ForwardMessage(const QString& scriptPath, const QString& message);
+    const ForwardTimings& lastForwardTimings() const { return m_lastForwardTimings; }
+    // Makes the browser forget the session's cookies and cached logons; non-zero on success.
+    qint16 flushCredentials();
+    static QString StripSendKeysSpecialChars(QStringView DirtyChar);
+    // Shared by the browser's notifications and the page waits.
+    PageWatch& pageWatch() { return m_pageWatch; }
+    KeySender* keySender() const { return m_keys; }
 
     // Widgets and timers by the names the rest of the program uses.
     QTreeWidget* ListView1() const { return m_list; }
@@ -140,6 +160,7 @@ private:
     void stopTick();
     void restartTick();
     void Timer6_Timer();
+    void applyProviderChecks();
 
     QList<Entry> m_entries;
     int m_systemDateOrder = 0;
@@ -157,6 +178,12 @@ private:
     QWidget* m_browserArea = nullptr;
     QLabel* m_banner = nullptr;
     BrowserHost* m_browser = nullptr;
+    BrowserSupervision* m_supervision = nullptr;
+    KeySender* m_keys = nullptr;
+    PageWatch m_pageWatch;
+    ForwardTimings m_lastForwardTimings;
+    QMenu* m_providerMenu = nullptr;
+    QList<QAction*> m_providerEntries;
     QLabel* m_panels[3] = {};
     QProgressBar* m_progress = nullptr;
     QList<QAction*> m_buttons; // tool bar buttons 1 to 10

@@ -1,11 +1,19 @@
 #include "forwarding/browser_host.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace {
 
@@ -38,21 +46,54 @@ protected:
         *result = defaultValue;
         return true;
     }
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         // Never follow a page from a secure connection to an insecure one: the next page may be where the
-        // user's password is typed.
-        if (url.scheme() == u"http" && this->url().scheme() == u"https") {
+        // user's password is typed. A redirect comes from the address that was being loaded, which is not
+        // yet the page's address.
+        const QUrl from = type == NavigationTypeRedirect && isMainFrame ? m_requested : this->url();
+        if (url.scheme() == u"http" && from.scheme() == u"https") {
             emit m_host->securityProblem(QStringLiteral("Refused to leave a secure page for ") +
                                          url.toString());
             return false;
         }
+        if (isMainFrame)
+            m_requested = url;
         return true;
     }
 
 private:
     BrowserHost* m_host;
+    QUrl m_requested;
 };
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Keeps the view filling the browser area's inner rectangle.
 class AreaResizeFilter final : public QObject
@@ -102,7 +143,10 @@ QWebEngineView* BrowserHost::view()
 void BrowserHost::createView()
 {
     // An off-the-record profile: nothing the provider's pages store (cookies, form data) reaches the disk.
+    // Nothing is cached either: a provider's pages are wanted fresh, and so a session leaves no cache behind
+    // to be dropped (dropping a cache while pages load has left the next page hanging).
     auto* profile = new QWebEngineProfile;
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_profile = profile;
     m_view = new QWebEngineView(m_area);
     auto* page = new HostedPage(profile, this);
@@ -115,18 +159,65 @@ void BrowserHost::createView()
     settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    // Insecure items on a secure page are refused, never asked about.
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     connect(page, &QWebEnginePage::loadProgress, this, &BrowserHost::progressChange);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_loading = false;
-        emit pageComplete(m_view->url(), ok);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& load) {
+        switch (load.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_loading = true;
+            m_rendererGone = false;
+            watchInput();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            // Stopped, or given up for a newer navigation: no page has finished. Such a report can come in
+            // after the next navigation was asked for, and must not end that navigation's wait.
+            m_loading = false;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            m_loading = false;
+            m_freshPage = true;
+            watchInput();
+            emit pageComplete(load.url(), load.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+            break;
+        }
     });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_rendererGone = true;
+                m_loading = false;
+                emit rendererGone();
+            });
     if (m_area) {
         m_view->setGeometry(m_area->contentsRect());
         new AreaResizeFilter(m_area, m_view);
     }
     m_view->show();
+    watchInput();
     m_view->setUrl(QUrl(startPage()));
+}
+
+void BrowserHost::watchInput()
+{
+    // The widget that takes the page's input changes when the page moves to another renderer; installing the
+    // filter again is harmless.
+    if (!m_view)
+        return;
+    m_view->installEventFilter(this);
+    if (QWidget* proxy = m_view->focusProxy())
+        proxy->installEventFilter(this);
+}
+
+bool BrowserHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only what comes from the window system is the person's; the program's own key strokes are sent
+    // directly and are not spontaneous.
+    if (m_inputBlocked && event->spontaneous() && isUserInput(event->type()))
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 void BrowserHost::navigate(const QUrl& address)
@@ -158,7 +249,91 @@ void BrowserHost::focusPage()
 QWidget* BrowserHost::keyTarget()
 {
     QWebEngineView* v = view();
+    watchInput();
     return v->focusProxy() ? v->focusProxy() : v;
+}
+
+void BrowserHost::setUserInputBlocked(bool blocked)
+{
+    m_inputBlocked = blocked;
+}
+
+qint16 BrowserHost::flushCredentials()
+{
+    if (!m_profile)
+        return 1;
+    // The profile keeps no HTTP cache (see createView), so the cookies are all there is to forget.
+    auto* profile = static_cast<QWebEngineProfile*>(m_profile.data());
+    profile->cookieStore()->deleteAllCookies();
+    return profile->httpCacheType() == QWebEngineProfile::NoCache ? 1 : 0;
+}
+
+bool BrowserHost::takeFreshPage()
+{
+    const bool fresh = m_freshPage;
+    m_freshPage = false;
+    return fresh;
+}
+
+QVariant BrowserHost::runScript(const QString& script, int timeoutMs)
+{
+    if (!m_page || m_rendererGone)
+        return {};
+    // The answer may come after this wait has given up; it then lands nowhere.
+    struct Answer
+    {
+        bool arrived = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->arrived = true;
+        answer->value = value;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake;
+    wake.setSingleShot(true);
+    while (!answer->arrived && !m_rendererGone && elapsed.elapsed() < timeoutMs) {
+        wake.start(int(qMax<qint64>(1, timeoutMs - elapsed.elapsed())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return answer->arrived ? answer->value : QVariant();
+}
+
+bool BrowserHost::waitForFrames(int frames, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Each requestAnimationFrame callback runs just before the page draws its next frame; the chain counts
+    // frames into a property of the program's own script world.
+    const QString start = QStringLiteral("(function () {"
+                                         "  window.__quillmoteFrames = 0;"
+                                         "  var left = %1;"
+                                         "  function frame() {"
+                                         "    window.__quillmoteFrames += 1;"
+                                         "    if (--left > 0) requestAnimationFrame(frame);"
+                                         "  }"
+                                         "  requestAnimationFrame(frame);"
+                                         "  return true;"
+                                         "})()")
+                              .arg(frames);
+    if (!runScript(start, timeoutMs).toBool())
+        return false;
+    while (elapsed.elapsed() < timeoutMs) {
+        const QVariant counted =
+            runScript(QStringLiteral("window.__quillmoteFrames"), int(timeoutMs - elapsed.elapsed()));
+        if (!counted.isValid())
+            return false;
+        if (counted.toInt() >= frames)
+            return true;
+    }
+    return false;
+}
+
+bool BrowserHost::syncWithPage(int timeoutMs)
+{
+    return runScript(QStringLiteral("true"), timeoutMs).toBool();
 }
 
 void BrowserHost::setAreaEnabled(bool enabled)

@@ -35,25 +35,60 @@ public:
 
     // The browser area: enabled or not; in front of the entry list or behind it.
     void setAreaEnabled(bool enabled);
+    // Keeps the person's mouse and keyboard away from the page, or lets them through again. Key strokes the
+    // program synthesizes always pass. Unlike disabling the area, this leaves the keyboard focus where it is,
+    // so the page keeps its focused field between key strokes.
+    void setUserInputBlocked(bool blocked);
+    bool isUserInputBlocked() const { return m_inputBlocked; }
     void bringAreaToFront();
     void sendAreaBack();
 
     static QString startPage() { return QStringLiteral("about:blank"); }
 
+    // Ends the browser session: the profile forgets its cookies; it keeps no HTTP cache. Non-zero on success
+    // (also when there is no browser yet, and so nothing to forget).
+    qint16 flushCredentials();
+
+    // False from the moment the page's renderer dies until the next page starts loading.
+    bool isAvailable() const { return !m_rendererGone; }
+
+    // True once after each finished page: the first key stroke after a page load must wait for the page to
+    // be drawn (waitForFrames), or the renderer may not take it yet.
+    bool takeFreshPage();
+    // Waits, processing events, until the page has drawn `frames` animation frames; false when it has not
+    // within `timeoutMs` (a page that draws nothing, a dead renderer).
+    bool waitForFrames(int frames, int timeoutMs);
+    // Waits until the page's renderer has handled what was sent to it before; false after `timeoutMs`.
+    bool syncWithPage(int timeoutMs);
+
 signals:
+    // A page has finished loading (`ok`) or failed to. A load that was stopped, or given up for a newer
+    // navigation, is not reported.
     void pageComplete(const QUrl& address, bool ok);
     void progressChange(int percent);
     // A certificate or insecure-connection problem; the browser has declined it.
     void securityProblem(const QString& description);
     // A page showed a dialog (alert, confirm, prompt); it has been answered.
     void pageDialog(const QString& kind, const QString& text);
+    // The page's renderer died (crashed or was killed).
+    void rendererGone();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createView();
+    void watchInput();
+    // Runs `script` in the program's own script world, out of the page scripts' sight, and waits for its
+    // value. Invalid when there is no answer within `timeoutMs`.
+    QVariant runScript(const QString& script, int timeoutMs);
 
     QPointer<QWidget> m_area;
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEnginePage> m_page;
     QPointer<QObject> m_profile;
     bool m_loading = false;
+    bool m_inputBlocked = false;
+    bool m_rendererGone = false;
+    bool m_freshPage = false;
 };

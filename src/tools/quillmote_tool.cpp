@@ -2,11 +2,15 @@
 
 #include "tools/tool_command.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +18,7 @@ struct Command
 {
     std::string usage;
     ToolCommandFunction run;
+    ToolNeeds needs = ToolNeeds::Core;
 };
 
 std::map<std::string, Command>& commands()
@@ -39,9 +44,10 @@ const ToolCommandRegistration versionCommand{"version", "version", showVersion};
 
 } // namespace
 
-ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, ToolCommandFunction run)
+ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, ToolCommandFunction run,
+                                                 ToolNeeds needs)
 {
-    commands()[name] = Command{usage, run};
+    commands()[name] = Command{usage, run, needs};
 }
 
 void writeOut(const QByteArray& bytes)
@@ -60,9 +66,37 @@ void writeErr(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+namespace {
+
+// Windows of a command are never shown to anyone: offscreen, drawn in software. The embedded browser's
+// sandbox cannot run as root.
+void prepareWindows()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
+{
+    const auto it = argc > 1 ? commands().find(argv[1]) : commands().end();
+    if (it != commands().end() && it->second.needs == ToolNeeds::Windows) {
+        prepareWindows();
+        return std::make_unique<QApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"help") {
         printUsage(args.isEmpty() ? stderr : stdout);

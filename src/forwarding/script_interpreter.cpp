@@ -1,0 +1,253 @@
+#include "forwarding/script_interpreter.h"
+
+#include "app/clock.h"
+#include "app/date_text.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "entries/entry.h"
+#include "forwarding/provider_scripts.h"
+#include "schedule/due_slots.h"
+
+#include "app/wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const QString kStatusForwarding = QStringLiteral("Status: Forwarding");
+const QString kStatusLoading = QStringLiteral("Status: Loading...");
+const QString kStatusPageLoaded = QStringLiteral("Status: Page Loaded");
+const QString kStatusStopped = QStringLiteral("Status: Stopped");
+const QString kBlankPage = QStringLiteral("about:blank");
+
+// Progress bar positions, in tenths of its maximum (100).
+constexpr int kProgressStartPage = 60;
+constexpr int kProgressUserName = 70;
+constexpr int kProgressPassword = 80;
+constexpr int kProgressDestination = 90;
+constexpr int kProgressMessage = 100;
+
+// Ends the play-back early with one of the fixed results.
+struct Ending
+{
+    QString result;
+};
+
+} // namespace
+
+void ForwardingWindow::processEvents()
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void ForwardingWindow::pause(int ms)
+{
+    pauseProcessingEvents(ms);
+}
+
+void ForwardingWindow::sleep(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+ScriptInterpreter::ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock)
+    : m_window(window), m_browser(browser), m_clock(clock)
+{}
+
+QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QString& message)
+{
+    QElapsedTimer total;
+    total.start();
+    m_timings = {};
+    runState().Activity = ActivityForward;
+    m_window.setEntryButtonsEnabled(false);
+
+    QString result;
+    bool sent = false;
+    m_savedStatus = m_window.statusText();
+    try {
+        m_window.setStatusText(kStatusForwarding);
+        m_wasMinimized = false;
+        if (m_window.isMinimized()) {
+            m_window.showNormal();
+            m_wasMinimized = true;
+        } else {
+            m_window.showNormalCaption();
+        }
+
+        // The script is read whole now; lines are played from this copy.
+        QString error;
+        const std::optional<QString> text = readScriptText(scriptPath, &error);
+        if (!text)
+            throw ForwardingFailure{error};
+        ScriptPlayback playback(*text);
+
+        m_browser.flushCredentials();
+        m_window.showSendingArea();
+        m_browser.navigate(kBlankPage);
+        m_browser.navigate(playback.startAddress());
+
+        switch (waitForPage(false)) {
+        case WaitEnd::Stopped:
+            throw Ending{userAbort()};
+        case WaitEnd::TimedOut:
+            throw Ending{pageTimeout()};
+        case WaitEnd::Loaded:
+            break;
+        }
+        settle(true);
+        m_window.setProgress(kProgressStartPage);
+
+        const Settings& settings = appSettings();
+        while (playback.hasMore()) {
+            if (runState().StopRequested) {
+                runState().StopRequested = false;
+                throw Ending{userAbort()};
+            }
+            switch (playback.next()) {
+            case ScriptCommand::None:
+                break;
+            case ScriptCommand::UserName:
+                typeValue(settings.UserName, kProgressUserName);
+                break;
+            case ScriptCommand::Password:
+                typeValue(settings.Password, kProgressPassword);
+                break;
+            case ScriptCommand::Destination:
+                typeValue(settings.Destination, kProgressDestination);
+                break;
+            case ScriptCommand::Message:
+                typeValue(message, kProgressMessage);
+                break;
+            case ScriptCommand::Pause:
+                settle(true);
+                break;
+            case ScriptCommand::Tab:
+                pressKey(ScriptKey::Tab);
+                break;
+            case ScriptCommand::Return:
+                // This wait has no time-out and does not look at a stop request.
+                pressKey(ScriptKey::Enter);
+                while (m_browser.readyState() == 1) {
+                    m_window.processEvents();
+                    m_window.setStatusText(kStatusLoading);
+                }
+                settle(true);
+                m_window.setStatusText(kStatusPageLoaded);
+                break;
+            case ScriptCommand::Submit:
+                pressKey(ScriptKey::Enter);
+                switch (waitForPage(true)) {
+                case WaitEnd::Stopped:
+                    throw Ending{userAbort()};
+                case WaitEnd::TimedOut:
+                    throw Ending{pageTimeout()};
+                case WaitEnd::Loaded:
+                    break;
+                }
+                m_window.setStatusText(kStatusPageLoaded);
+                settle(false);
+                break;
+            }
+        }
+        result = succeeded();
+        sent = true;
+    } catch (const Ending& ending) {
+        result = ending.result;
+    } catch (const ForwardingFailure& failure) {
+        result = failure.browserGone ? browserFailure() : failure.description;
+    }
+
+    cleanUp();
+    m_window.setStatusText(result == userAbort() ? kStatusStopped : m_savedStatus);
+    if (sent) {
+        const int row = dueSlots().currentSlot().priorityRow - 1;
+        if (row >= 0)
+            m_window.setEntryField(row, Forwarded, generalDateText(m_clock.now(), QLocale::system()));
+    }
+    m_window.setEntryButtonsEnabled(true);
+    restoreWindow();
+    runState().Activity = ActivityIdle;
+    m_timings.totalMs = total.elapsed();
+    return result;
+}
+
+ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick)
+{
+    PageWatch& watch = m_window.pageWatch();
+    watch.PageRetrieveTimeOut = 0;
+    watch.PageLoaded = false;
+    m_window.setPageTimerRunning(true);
+    while (!watch.PageLoaded) {
+        m_window.setStatusText(kStatusLoading);
+        if (runState().StopRequested) {
+            runState().StopRequested = false;
+            return WaitEnd::Stopped;
+        }
+        if (watch.PageRetrieveTimeOut > kPageTimeOutTicks)
+            return WaitEnd::TimedOut;
+        // The service tick must not start another forwarding while this one waits.
+        if (stopServiceTick)
+            m_window.stopServiceTick();
+        m_window.processEvents();
+    }
+    m_window.setPageTimerRunning(false);
+    return WaitEnd::Loaded;
+}
+
+void ScriptInterpreter::settle(bool processingEvents)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (processingEvents)
+        m_window.pause(kSettleMs);
+    else
+        m_window.sleep(kSettleMs);
+    m_timings.mandatedWaitMs += elapsed.elapsed();
+    ++m_timings.mandatedWaits;
+}
+
+void ScriptInterpreter::typeValue(const QString& text, int progress)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_browser.TypeValue(text);
+    m_timings.typingMs += elapsed.elapsed();
+    m_timings.typedCharacters += int(textCharacters(text).size());
+    m_window.setProgress(progress);
+}
+
+void ScriptInterpreter::pressKey(ScriptKey key)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_browser.PressKey(key);
+    m_timings.typingMs += elapsed.elapsed();
+}
+
+void ScriptInterpreter::cleanUp()
+{
+    m_window.setPageTimerRunning(false);
+    // A browser that is gone cannot be stopped; the rest of the clean-up still runs.
+    try {
+        m_browser.stopLoading();
+    } catch (const ForwardingFailure&) {
+    }
+    m_window.stopSendingTimers();
+    m_window.showEntryList();
+}
+
+void ScriptInterpreter::restoreWindow()
+{
+    if (m_wasMinimized) {
+        m_window.showMinimized();
+        m_wasMinimized = false;
+    }
+}

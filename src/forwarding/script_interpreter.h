@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/window_interfaces.h"
+#include "forwarding/send_keys.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class Clock;
+
+// Shared between the browser's notifications and the page waits of a forwarding.
+struct PageWatch
+{
+    // Set when the browser reports a finished page; cleared before each page wait.
+    bool PageLoaded = false;
+    // Seconds of the current page wait, counted by Timer2.
+    qint16 PageRetrieveTimeOut = 0;
+    // Set when the browser declined a certificate or an insecure connection for the page being loaded.
+    bool SecurityProblemReported = false;
+};
+
+// A failure while sending: its description becomes the result. `browserGone` marks the browser that is no
+// longer there ("Browser Failure").
+struct ForwardingFailure
+{
+    QString description;
+    bool browserGone = false;
+};
+
+// What a forwarding reaches of the main window: its status line and progress bar, its look while a message
+// is sent, its timers and its event loop.
+class ForwardingWindow : public StatusLine, public ProgressIndicator
+{
+public:
+    // Tool bar buttons 4, 5, 7 and 8 (Refresh List, Delete Entry, the two priority buttons).
+    virtual void setEntryButtonsEnabled(bool enabled) = 0;
+    virtual bool isMinimized() const = 0;
+    virtual void showNormal() = 0;
+    virtual void showMinimized() = 0;
+    virtual void showNormalCaption() = 0;
+    // The entry list disabled; the browser area and then the banner in front; the banner blinking (Timer3)
+    // and the security watch (Timer4) on.
+    virtual void showSendingArea() = 0;
+    // Timer3 and Timer4 off.
+    virtual void stopSendingTimers() = 0;
+    // The entry list enabled and in front again, covering the browser area and the banner.
+    virtual void showEntryList() = 0;
+    // Timer2, which counts PageRetrieveTimeOut.
+    virtual void setPageTimerRunning(bool running) = 0;
+    // Timer1, the service tick.
+    virtual void stopServiceTick() = 0;
+    virtual PageWatch& pageWatch() = 0;
+    // A field of the entry in the given list row (0-based).
+    virtual void setEntryField(int row, int field, const QString& text) = 0;
+
+    // One pass of the event loop: handles what is pending, or sleeps until something arrives (a tenth of a
+    // second at most), so that a wait never spins.
+    virtual void processEvents();
+    // Waits `ms` milliseconds of elapsed time, handling events meanwhile.
+    virtual void pause(int ms);
+    // Waits `ms` milliseconds without handling any event.
+    virtual void sleep(int ms);
+};
+
+// What a forwarding reaches of the embedded browser. Each operation throws ForwardingFailure when it fails.
+class ForwardingBrowser
+{
+public:
+    virtual ~ForwardingBrowser() = default;
+    virtual void navigate(const QString& address) = 0;
+    virtual void stopLoading() = 0;
+    // 1 while a page loads.
+    virtual int readyState() = 0;
+    // Types the text into the element of the page that has the keyboard focus, one key stroke a character.
+    virtual void TypeValue(const QString& text) = 0;
+    virtual void PressKey(ScriptKey key) = 0;
+    // Makes the browser forget the session's cookies and cached logons; non-zero on success.
+    virtual qint16 flushCredentials() = 0;
+};
+
+// Where the time of one forwarding went, for the benchmark and the send command.
+struct ForwardTimings
+{
+    qint64 totalMs = 0;
+    // The waits the script asks for: the settle pauses after pages and the effective PAUSE lines.
+    qint64 mandatedWaitMs = 0;
+    int mandatedWaits = 0;
+    qint64 typingMs = 0;
+    int typedCharacters = 0;
+};
+
+// Sends one text message by playing a provider script into the embedded browser.
+class ScriptInterpreter
+{
+public:
+    ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock);
+
+    // The page wait gives up when PageRetrieveTimeOut passes this: on the 61st tick of Timer2.
+    static constexpr int kPageTimeOutTicks = 60;
+    static constexpr int kSettleMs = 1000;
+
+    // Plays the script at `scriptPath` with `message` and returns the result: "Suceeded", "Page Timeout",
+    // "User Abort", "Browser Failure" or a failure's description. On success the entry of the current due
+    // slot gets the "Forwarded" stamp. Not re-entrant.
+    QString ForwardMessage(const QString& scriptPath, const QString& message);
+
+    const ForwardTimings& lastTimings() const { return m_timings; }
+
+    static QString succeeded() { return QStringLiteral("Suceeded"); }
+    static QString pageTimeout() { return QStringLiteral("Page Timeout"); }
+    static QString userAbort() { return QStringLiteral("User Abort"); }
+    static QString browserFailure() { return QStringLiteral("Browser Failure"); }
+
+private:
+    enum class WaitEnd { Loaded, TimedOut, Stopped };
+    WaitEnd waitForPage(bool stopServiceTick);
+    void settle(bool processingEvents);
+    void typeValue(const QString& text, int progress);
+    void pressKey(ScriptKey key);
+    void cleanUp();
+    void restoreWindow();
+
+    ForwardingWindow& m_window;
+    ForwardingBrowser& m_browser;
+    const Clock& m_clock;
+    bool m_wasMinimized = false;
+    QString m_savedStatus;
+    ForwardTimings m_timings;
+};

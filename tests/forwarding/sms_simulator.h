@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// tests/servers/sms_sim.py on 127.0.0.1 for the length of a test case: plain HTTP and HTTPS (self-signed) on
+// free ports, messages logged in a temporary folder.
+class SmsSimulator
+{
+public:
+    ~SmsSimulator() { stop(); }
+
+    // Empty on success, else what went wrong.
+    QString start()
+    {
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            return QStringLiteral("python3 is needed for the SMS simulator");
+        const QString script =
+            qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + QStringLiteral("/tests/servers/sms_sim.py");
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(python,
+                        {script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--https"),
+                         QStringLiteral("--workdir"), m_dir.path(), QStringLiteral("--log"), logPath(),
+                         QStringLiteral("--stop-on-eof"), QStringLiteral("--lifetime"), QStringLiteral("900")});
+        if (!m_process.waitForStarted())
+            return QStringLiteral("the simulator did not start");
+        // Making the certificate takes a moment.
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(30000);
+        const QStringList ready = QString::fromUtf8(m_process.readLine()).trimmed().split(u' ');
+        if (ready.size() != 3 || ready[0] != u"READY")
+            return QStringLiteral("the simulator said: ") + ready.join(u' ') +
+                   QString::fromUtf8(m_process.readAllStandardError());
+        m_httpPort = ready[1].toInt();
+        m_httpsPort = ready[2].toInt();
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString http(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_httpPort).arg(path);
+    }
+    QString https(const QString& path) const
+    {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_httpsPort).arg(path);
+    }
+    QString logPath() const { return m_dir.filePath(QStringLiteral("messages.jsonl")); }
+
+    // The messages received so far: user, password, destination, message.
+    QList<QJsonObject> messages() const
+    {
+        QList<QJsonObject> out;
+        QFile log(logPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+        }
+        return out;
+    }
+
+    // The requests received since the last call: "GET /logon cookie=no", ...
+    QStringList takeRequests()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        QStringList requests;
+        for (const QString& line : m_output.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(u"REQUEST "))
+                requests << line.mid(8);
+        }
+        m_output.clear();
+        return requests;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_output;
+    int m_httpPort = 0;
+    int m_httpsPort = 0;
+};

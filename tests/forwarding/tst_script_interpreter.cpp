@@ -1,0 +1,454 @@
+#include "app/date_text.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "entries/entry.h"
+#include "forwarding/script_interpreter.h"
+#include "schedule/due_slots.h"
+#include "support/fixed_clock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// A browser whose pages finish after a set number of event-loop passes.
+class FakeBrowser final : public ForwardingBrowser
+{
+public:
+    FakeBrowser(QStringList& log, PageWatch& watch) : m_log(log), m_watch(watch) {}
+
+    void navigate(const QString& address) override
+    {
+        m_log << "navigate " + address;
+        if (address != u"about:blank")
+            m_pendingLoad = loadAfterPasses;
+    }
+    void stopLoading() override
+    {
+        m_log << "stop";
+        if (failOnStop)
+            throw ForwardingFailure{"the browser is gone", true};
+    }
+    int readyState() override
+    {
+        if (loadingReports > 0) {
+            --loadingReports;
+            return 1;
+        }
+        return 4;
+    }
+    void TypeValue(const QString& text) override
+    {
+        m_log << "type " + text;
+        if (onType)
+            onType(text);
+        if (failOnType)
+            throw *failOnType;
+    }
+    void PressKey(ScriptKey key) override
+    {
+        m_log << (key == ScriptKey::Tab ? "key Tab" : "key Enter");
+        if (key == ScriptKey::Enter) {
+            m_pendingLoad = loadAfterPasses;
+            loadingReports = returnLoadingReports;
+        }
+    }
+    qint16 flushCredentials() override
+    {
+        m_log << "flush";
+        return 1;
+    }
+
+    // One pass of the event loop.
+    void pass()
+    {
+        if (m_pendingLoad > 0 && --m_pendingLoad == 0)
+            m_watch.PageLoaded = true;
+    }
+
+    int loadAfterPasses = 1; // 0: pages never finish
+    int returnLoadingReports = 0;
+    int loadingReports = 0;
+    bool failOnStop = false;
+    std::optional<ForwardingFailure> failOnType;
+    std::function<void(const QString&)> onType;
+
+private:
+    QStringList& m_log;
+    PageWatch& m_watch;
+    int m_pendingLoad = 0;
+};
+
+// A main window that logs what the forwarding does to it. Every event-loop pass is one tick of Timer2 while it
+// runs.
+class FakeWindow final : public ForwardingWindow
+{
+public:
+    QStringList log;
+    PageWatch watch;
+    FakeBrowser browser{log, watch};
+    QString status = "Status: Monitoring..";
+    bool minimized = false;
+    bool timer2 = false;
+    int passes = 0;
+    int serviceTickStops = 0;
+    QList<std::tuple<int, int, QString>> fields;
+    std::function<void()> onPass;
+    int activityDuringPass = -1;
+
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& text) override
+    {
+        if (text != status)
+            log << "status " + text;
+        status = text;
+    }
+    void setProgress(int value) override { log << "progress " + QString::number(value); }
+    void setEntryButtonsEnabled(bool enabled) override { log << (enabled ? "buttons on" : "buttons off"); }
+    bool isMinimized() const override { return minimized; }
+    void showNormal() override
+    {
+        minimized = false;
+        log << "normal";
+    }
+    void showMinimized() override
+    {
+        minimized = true;
+        log << "minimized";
+    }
+    void showNormalCaption() override { log << "caption"; }
+    void showSendingArea() override { log << "sending area"; }
+    void stopSendingTimers() override { log << "sending timers off"; }
+    void showEntryList() override { log << "entry list"; }
+    void setPageTimerRunning(bool running) override
+    {
+        if (running != timer2)
+            log << (running ? "timer2 on" : "timer2 off");
+        timer2 = running;
+    }
+    void stopServiceTick() override { ++serviceTickStops; }
+    PageWatch& pageWatch() override { return watch; }
+    void setEntryField(int row, int field, const QString& text) override { fields.append({row, field, text}); }
+    void processEvents() override
+    {
+        ++passes;
+        activityDuringPass = runState().Activity;
+        if (timer2)
+            ++watch.PageRetrieveTimeOut;
+        browser.pass();
+        if (onPass)
+            onPass();
+    }
+    void pause(int ms) override { log << "pause " + QString::number(ms); }
+    void sleep(int ms) override { log << "sleep " + QString::number(ms); }
+
+    QStringList waits() const { return log.filter(QRegularExpression("^(pause|sleep) ")); }
+};
+
+QString crlf(const QStringList& lines)
+{
+    return lines.join("\r\n") + "\r\n";
+}
+
+const QStringList kExample{"[Provider]", "http://sms.example/logon",
+                           "[UserName]", "VK_TAB",
+                           "[Password]", "VK_SUBMIT",
+                           "VK_TAB",     "[Destination]",
+                           "VK_TAB",     "[Message]",
+                           "PAUSE",      "VK_SUBMIT",
+                           "Comment"};
+
+} // namespace
+
+class TestScriptInterpreter : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FixedClock m_clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
+
+    QString script(const QStringList& lines)
+    {
+        const QString path = m_dir.filePath("SMS Test Logon Script.txt");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(crlf(lines).toUtf8());
+        return path;
+    }
+
+    QString forward(FakeWindow& window, const QStringList& lines, const QString& message = "Hi")
+    {
+        ScriptInterpreter interpreter(window, window.browser, m_clock);
+        return interpreter.ForwardMessage(script(lines), message);
+    }
+
+private slots:
+    void init()
+    {
+        appSettings() = Settings{};
+        appSettings().UserName = "Ann";
+        appSettings().Password = "pw";
+        appSettings().Destination = "021";
+        runState() = RunState{};
+        dueSlots().reset();
+        dueSlots().current = 3;
+        dueSlots().currentSlot().priorityRow = 2;
+    }
+
+    void exampleScript_playsEveryStepInOrder_andStampsForwarded()
+    {
+        FakeWindow window;
+        QCOMPARE(forward(window, kExample), "Suceeded");
+        const QStringList expected{"buttons off",
+                                   "status Status: Forwarding",
+                                   "caption",
+                                   "flush",
+                                   "sending area",
+                                   "navigate about:blank",
+                                   "navigate http://sms.example/logon",
+                                   "timer2 on",
+                                   "status Status: Loading...",
+                                   "timer2 off",
+                                   "pause 1000",
+                                   "progress 60",
+                                   "type Ann",
+                                   "progress 70",
+                                   "key Tab",
+                                   "type pw",
+                                   "progress 80",
+                                   "key Enter",
+                                   "timer2 on",
+                                   "timer2 off",
+                                   "status Status: Page Loaded",
+                                   "sleep 1000",
+                                   "key Tab",
+                                   "type 021",
+                                   "progress 90",
+                                   "key Tab",
+                                   "type Hi",
+                                   "progress 100",
+                                   "pause 1000",
+                                   "key Enter",
+                                   "timer2 on",
+                                   "status Status: Loading...",
+                                   "timer2 off",
+                                   "status Status: Page Loaded",
+                                   "sleep 1000",
+                                   "stop",
+                                   "sending timers off",
+                                   "entry list",
+                                   "status Status: Monitoring..",
+                                   "buttons on"};
+        QCOMPARE(window.log, expected);
+        QCOMPARE(window.fields.size(), 1);
+        QCOMPARE(window.fields[0],
+                 std::make_tuple(1, int(Forwarded), generalDateText(m_clock.now(), QLocale::system())));
+        QCOMPARE(window.activityDuringPass, int(ActivityForward));
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+        QVERIFY(window.serviceTickStops >= 2); // the submit waits keep the service tick off
+    }
+
+    void pauseRules_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("waits");
+        const QStringList head{"[Provider]", "http://a/"};
+        QTest::newRow("header only: the start page's settle pause") << head << QStringList{"pause 1000"};
+        QTest::newRow("PAUSE right after the start page does nothing")
+            << head + QStringList{"PAUSE"} << QStringList{"pause 1000"};
+        QTest::newRow("PAUSE after VK_SUBMIT does nothing")
+            << head + QStringList{"VK_SUBMIT", "PAUSE"} << QStringList{"pause 1000", "sleep 1000"};
+        QTest::newRow("PAUSE after [Message] waits one second")
+            << head + QStringList{"[Message]", "PAUSE"} << QStringList{"pause 1000", "pause 1000"};
+        QTest::newRow("two PAUSEs after VK_TAB wait two seconds")
+            << head + QStringList{"VK_TAB", "PAUSE", "PAUSE"}
+            << QStringList{"pause 1000", "pause 1000", "pause 1000"};
+        QTest::newRow("VK_RETURN pauses one second, handling events")
+            << head + QStringList{"VK_RETURN"} << QStringList{"pause 1000", "pause 1000"};
+    }
+    void pauseRules()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, waits);
+        FakeWindow window;
+        QCOMPARE(forward(window, lines), "Suceeded");
+        QCOMPARE(window.waits(), waits);
+    }
+
+    void vkReturn_waitsWhileTheBrowserLoads()
+    {
+        FakeWindow window;
+        window.browser.returnLoadingReports = 3;
+        QCOMPARE(forward(window, {"[Provider]", "http://a/", "VK_RETURN"}), "Suceeded");
+        // The start page took one pass; the Enter's page three more, each with "Loading..." after it.
+        QCOMPARE(window.passes, 4);
+        const qsizetype enter = window.log.indexOf("key Enter");
+        QCOMPARE(window.log.mid(enter, 4),
+                 (QStringList{"key Enter", "pause 1000", "status Status: Page Loaded", "stop"}));
+
+        // An Enter that starts no load goes straight to the pause.
+        FakeWindow still;
+        still.browser.returnLoadingReports = 0;
+        QCOMPARE(forward(still, {"[Provider]", "http://a/", "VK_RETURN"}), "Suceeded");
+        QCOMPARE(still.passes, 1);
+    }
+
+    void pageTimeout_on61stTick_savedStatusBack_noStamp_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("pagesThatLoad");
+        QTest::newRow("start page never completes") << QStringList{"[Provider]", "http://a/", "[Message]"} << 0;
+        QTest::newRow("page after VK_SUBMIT never completes")
+            << QStringList{"[Provider]", "http://a/", "VK_SUBMIT", "[Message]"} << 1;
+    }
+    void pageTimeout_on61stTick_savedStatusBack_noStamp()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, pagesThatLoad);
+        FakeWindow window;
+        window.minimized = true;
+        int loads = 0;
+        window.onPass = [&] {
+            if (window.watch.PageLoaded && ++loads >= pagesThatLoad)
+                window.browser.loadAfterPasses = 0;
+        };
+        if (pagesThatLoad == 0)
+            window.browser.loadAfterPasses = 0;
+        QCOMPARE(forward(window, lines), "Page Timeout");
+        QCOMPARE(window.watch.PageRetrieveTimeOut, 61);
+        QVERIFY(!window.log.contains("type Hi"));
+        QVERIFY(!window.timer2);
+        QCOMPARE(window.status, "Status: Monitoring..");
+        QVERIFY(window.fields.isEmpty());
+        QCOMPARE(window.log.mid(window.log.size() - 6),
+                 (QStringList{"stop", "sending timers off", "entry list", "status Status: Monitoring..",
+                              "buttons on", "minimized"}));
+        QVERIFY(window.minimized);
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    void stopRequest_endsWithUserAbort_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("during the start-page wait") << "start";
+        QTest::newRow("while a value is typed") << "typing";
+        QTest::newRow("during the VK_SUBMIT wait") << "submit";
+    }
+    void stopRequest_endsWithUserAbort()
+    {
+        QFETCH(QString, when);
+        FakeWindow window;
+        if (when == u"start") {
+            window.browser.loadAfterPasses = 0;
+            window.onPass = [&] { runState().StopRequested = window.passes == 5; };
+        } else if (when == u"typing") {
+            window.browser.onType = [](const QString& text) { runState().StopRequested = text == u"pw"; };
+        } else {
+            window.browser.onType = [&](const QString& text) {
+                if (text == u"pw")
+                    window.browser.loadAfterPasses = 0;
+            };
+            window.onPass = [&] { runState().StopRequested = window.passes == 7; };
+        }
+        QCOMPARE(
+            forward(window, {"[Provider]", "http://a/", "[UserName]", "[Password]", "VK_SUBMIT", "[Message]"}),
+            "User Abort");
+        QVERIFY(!runState().StopRequested);
+        QCOMPARE(window.status, "Status: Stopped");
+        QVERIFY(window.fields.isEmpty());
+        QVERIFY(!window.log.contains("type Hi"));
+        if (when == u"typing") {
+            // The value is typed to its end; the next line is not played.
+            QCOMPARE(window.log.mid(window.log.indexOf("type pw"), 3),
+                     (QStringList{"type pw", "progress 80", "stop"}));
+            QVERIFY(!window.log.contains("key Enter"));
+        }
+        QVERIFY(window.log.contains("buttons on"));
+        QVERIFY(window.log.contains("entry list"));
+    }
+
+    void failures_endWithTheirDescription_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("script cannot be read") << "missing"
+                                               << "";
+        QTest::newRow("browser gone") << "gone"
+                                      << "Browser Failure";
+        QTest::newRow("key sending fails") << "keys"
+                                           << "Unknown key name {F13}";
+        QTest::newRow("browser gone, and stopping it fails too") << "gone, stop fails"
+                                                                 << "Browser Failure";
+    }
+    void failures_endWithTheirDescription()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, result);
+        FakeWindow window;
+        window.minimized = true;
+        if (failure.startsWith(u"gone"))
+            window.browser.failOnType = ForwardingFailure{"The browser is no longer available", true};
+        if (failure == u"keys")
+            window.browser.failOnType = ForwardingFailure{"Unknown key name {F13}", false};
+        window.browser.failOnStop = failure.endsWith(u"stop fails");
+        ScriptInterpreter interpreter(window, window.browser, m_clock);
+        const QString path = failure == u"missing" ? m_dir.filePath("SMS Missing Logon Script.txt")
+                                                   : script({"[Provider]", "http://a/", "[Message]", "VK_TAB"});
+        const QString got = interpreter.ForwardMessage(path, "Hi");
+        if (failure == u"missing") {
+            QFile probe(path);
+            QVERIFY(!probe.open(QIODevice::ReadOnly));
+            QCOMPARE(got, probe.errorString());
+            QVERIFY(!window.log.contains("sending area"));
+        } else {
+            QCOMPARE(got, result);
+            QVERIFY(!window.log.contains("key Tab"));
+        }
+        QCOMPARE(window.status, "Status: Monitoring..");
+        QVERIFY(window.fields.isEmpty());
+        QVERIFY(!window.timer2);
+        QCOMPARE(window.log.mid(window.log.size() - 5),
+                 (QStringList{"sending timers off", "entry list", "status Status: Monitoring..", "buttons on",
+                              "minimized"}));
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    void noHeader_emptyStartAddress_playsFromLine2()
+    {
+        FakeWindow window;
+        QCOMPARE(forward(window, {"[UserName]", "[Destination]"}), "Suceeded");
+        QVERIFY(window.log.contains("navigate "));
+        QVERIFY(!window.log.contains("type Ann"));
+        QVERIFY(window.log.contains("type 021"));
+    }
+
+    void emptyDestination_typesNothing_progressStillMoves()
+    {
+        appSettings().Destination.clear();
+        FakeWindow window;
+        QCOMPARE(forward(window, {"[Provider]", "http://a/", "[Destination]"}), "Suceeded");
+        const qsizetype typed = window.log.indexOf("type ");
+        QVERIFY(typed > 0);
+        QCOMPARE(window.log[typed + 1], "progress 90");
+    }
+
+    void minimizedWindow_isShownWhileSending_andMinimizedAgain()
+    {
+        FakeWindow window;
+        window.minimized = true;
+        QCOMPARE(forward(window, {"[Provider]", "http://a/"}), "Suceeded");
+        QCOMPARE(window.log.mid(0, 3), (QStringList{"buttons off", "status Status: Forwarding", "normal"}));
+        QVERIFY(!window.log.contains("caption"));
+        QCOMPARE(window.log.last(), "minimized");
+        QVERIFY(window.minimized);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScriptInterpreter)
+#include "tst_script_interpreter.moc"

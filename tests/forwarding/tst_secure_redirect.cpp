@@ -1,0 +1,61 @@
+// A secure page that sends the browser on to an insecure one is refused. The browser of this test trusts the
+// simulator's self-signed certificate (QTWEBENGINE_CHROMIUM_FLAGS), so that the secure page loads at all.
+
+#include "forwarding/browser_host.h"
+#include "forwarding/browser_supervision.h"
+#include "forwarding/script_interpreter.h"
+#include "sms_simulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestSecureRedirect : public QObject
+{
+    Q_OBJECT
+
+private:
+    SmsSimulator m_sim;
+
+private slots:
+    void initTestCase()
+    {
+        const QString started = m_sim.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+    }
+
+    void secureToInsecureRedirect_isRefused_andDoesNotCountAsLoaded()
+    {
+        QWidget area;
+        area.resize(600, 400);
+        area.show();
+        BrowserHost host(&area);
+        QTimer timer2;
+        PageWatch watch;
+        BrowserSupervision supervision(host, timer2, watch);
+        QSignalSpy complete(&host, &BrowserHost::pageComplete);
+        QSignalSpy problems(&host, &BrowserHost::securityProblem);
+
+        // The secure page itself loads.
+        host.navigate(QUrl(m_sim.https("/logon")));
+        QTRY_VERIFY_WITH_TIMEOUT(complete.size() == 1, 20000);
+        QVERIFY(complete[0][1].toBool());
+        QVERIFY(watch.PageLoaded);
+        QVERIFY(problems.isEmpty());
+
+        watch.PageLoaded = false;
+        m_sim.takeRequests();
+        host.navigate(QUrl(m_sim.https("/to-http")));
+        QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 20000);
+        QVERIFY(problems[0][0].toString().contains(m_sim.http("/logon")));
+        QTest::qWait(1000);
+        QVERIFY(!watch.PageLoaded);
+        // The secure page was asked for; the insecure one it pointed to never was.
+        const QStringList requests = m_sim.takeRequests();
+        QVERIFY(requests.contains("GET /to-http cookie=no"));
+        QVERIFY2(requests.filter("/logon").isEmpty(), qPrintable(requests.join(", ")));
+    }
+};
+
+QTEST_MAIN(TestSecureRedirect)
+#include "tst_secure_redirect.moc"
