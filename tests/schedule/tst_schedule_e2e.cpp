@@ -1,0 +1,176 @@
+// The whole road of an entry through the real main window: the schedule finds it due, the page comes from
+// the local page server, and the message reaches the SMS simulator through the embedded browser.
+
+#include "app/date_text.h"
+#include "app/message_box.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "forwarding/sms_simulator.h"
+#include "support/fixed_clock.h"
+#include "support/test_home.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+// A page whose anchor is followed by more than 160 characters, so the extract is cut by length alone.
+const QString kParagraph = QStringLiteral(
+    "Latest news: the river rose by two metres overnight and the old bridge is closed to traffic until the "
+    "engineers have inspected it. Buses take the ring road meanwhile; the ferry runs every twenty minutes.");
+const QByteArray kPage = "<html><body><h1>River news</h1><p>" + kParagraph.toUtf8() + "</p></body></html>";
+const QString kExtract = kParagraph.left(160);
+
+} // namespace
+
+class TestScheduleE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString page() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_pagePort) +
+               QString::fromLatin1(kPage.toPercentEncoding());
+    }
+    static QString unreachable()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    }
+    static Entry entry(const QString& anchor, const QString& address, const QString& time)
+    {
+        Entry e;
+        e[WebText] = anchor;
+        e[PageAddress] = address;
+        e[Retrieved] = "Not Yet";
+        e[Forwarded] = "Not Yet";
+        e[Status] = "New";
+        e[RetrievalCycle] = "1";
+        e[Time1] = time;
+        return e;
+    }
+
+    QProcess m_pages;
+    QTemporaryDir m_dir;
+    int m_pagePort = 0;
+    SmsSimulator m_sim;
+
+private:
+    // Settings and provider script for the simulator, in the test's home.
+    void prepare(const TestHome& home)
+    {
+        MessageBox::reset();
+        runState() = RunState{};
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+        appSettings().UserName = "Ann.Smith";
+        appSettings().Password = "Pa55+word";
+        appSettings().Destination = "+64 21 555 0100";
+        appSettings().Provider = home.installDir() + "/SMS Simulator Logon Script.txt";
+        QFile script(appSettings().Provider);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringList{"[Provider]", m_sim.http("/logon"), "[UserName]", "VK_TAB", "[Password]",
+                                 "VK_SUBMIT", "VK_TAB", "[Destination]", "VK_TAB", "[Message]", "VK_SUBMIT"}
+                         .join("\r\n")
+                         .toUtf8());
+        script.close();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_pages.start(
+            "python3",
+            {qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + "/tests/servers/page_server.py", m_dir.path()});
+        QVERIFY(m_pages.waitForStarted());
+        while (!m_pages.canReadLine() && m_pages.state() == QProcess::Running)
+            m_pages.waitForReadyRead(20000);
+        const QStringList ready = QString::fromUtf8(m_pages.readLine()).trimmed().split(' ');
+        QVERIFY(ready.size() == 4 && ready[0] == "READY");
+        m_pagePort = ready[1].toInt();
+        const QString started = m_sim.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+    }
+    void cleanupTestCase()
+    {
+        m_pages.kill();
+        m_pages.waitForFinished();
+        m_sim.stop();
+    }
+
+    void dueEntry_isSentOnceThatDay_failingPageTriedAgain_pagingIgnoresTheSchedule()
+    {
+        TestHome home;
+        prepare(home);
+        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        appSettings().FirstStartDate = today.addDays(-10);
+        FixedClock clock(today);
+        frmList window;
+        window.setClock(&clock);
+        window.setEntries({entry("latest news", page(), "9:00:00 AM"),
+                           entry("latest news", page(), "3:00:00 PM"),
+                           entry("anything", unreachable(), "9:01:00 AM")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.RefreshList();
+        QList<QJsonObject> messages = m_sim.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].value("message").toString(), kExtract);
+        QCOMPARE(messages[0].value("destination").toString(), "+64 21 555 0100");
+        QCOMPARE(window.entries()[0][Status], "Suceeded");
+        QVERIFY(readDateText(window.entries()[0][Forwarded], QLocale::system()).has_value());
+        QCOMPARE(window.entries()[1][Status], "New"); // 3 PM is not due
+        QCOMPARE(window.entries()[2][Status], "Retrieve Failure");
+        QCOMPARE(window.entries()[2][Retrieved], generalDateText(today, QLocale::system()));
+        QCOMPARE(window.entries()[2][Forwarded], "Not Yet");
+
+        // A minute later: the sent slot is not sent again today; the failing one is tried again.
+        clock.set(today.addSecs(60));
+        window.RefreshList();
+        QCOMPARE(m_sim.messages().size(), 1);
+        QCOMPARE(window.entries()[2][Status], "Retrieve Failure");
+        QCOMPARE(window.entries()[2][Retrieved], generalDateText(today.addSecs(60), QLocale::system()));
+
+        // Paging sends the next entry whatever its schedule.
+        window.Page_Next();
+        messages = m_sim.messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].value("message").toString(), kExtract);
+        QCOMPARE(window.entries()[1][Status], "Suceeded");
+        QVERIFY(window.Timer1.isActive()); // the service runs after a paging command
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    void runningService_sendsADueEntryByItself_once()
+    {
+        TestHome home;
+        prepare(home);
+        const QDateTime now = QDateTime::currentDateTime();
+        if (now.time() > QTime(23, 50) || now.time() < QTime(0, 1))
+            QSKIP("too close to midnight for a fifteen-minute window");
+        appSettings().FirstStartDate = now.addDays(-3);
+        const QString slot = QLocale::c().toString(now.time().addSecs(-30), "h:mm:ss AP");
+        const int before = int(m_sim.messages().size());
+        frmList window;
+        window.setEntries({entry("latest news", page(), slot)});
+        window.show(); // the activation starts the service
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_sim.messages().size()), before + 1, 30000);
+        QCOMPARE(m_sim.messages().last().value("message").toString(), kExtract);
+        QTRY_COMPARE_WITH_TIMEOUT(window.entries()[0][Status], QString("Suceeded"), 10000);
+        // Two more runs come and go without sending it again.
+        QTest::qWait(13000);
+        QCOMPARE(int(m_sim.messages().size()), before + 1);
+        QVERIFY(window.statusText().startsWith("Status: Monitoring"));
+    }
+};
+
+QTEST_MAIN(TestScheduleE2e)
+#include "tst_schedule_e2e.moc"
