@@ -2,8 +2,8 @@
 
 #include "app/window_interfaces.h"
 #include "entries/entry.h"
-#include "schedule/scheduler.h"
 #include "forwarding/script_interpreter.h"
+#include "schedule/scheduler.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -24,7 +24,8 @@ private slots:
         host.navigate(QUrl("data:text/html,<p>one</p>"));
         QVERIFY(host.isCreated());
         QCOMPARE(host.view()->parentWidget(), &area);
-        QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty() && complete.last().at(0).toUrl().scheme() == "data", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty() && complete.last().at(0).toUrl().scheme() == "data",
+                                 20000);
         QCOMPARE(host.readyState(), BrowserHost::Complete);
         QCOMPARE(host.view()->geometry(), area.contentsRect());
         area.resize(500, 200);
@@ -39,8 +40,9 @@ private slots:
         BrowserHost host(&area);
         QSignalSpy dialogs(&host, &BrowserHost::pageDialog);
         QSignalSpy complete(&host, &BrowserHost::pageComplete);
-        host.navigate(QUrl("data:text/html,<script>alert('hello'); document.title = confirm('sure?') ? 'yes' : 'no';"
-                           "</script>"));
+        host.navigate(
+            QUrl("data:text/html,<script>alert('hello'); document.title = confirm('sure?') ? 'yes' : 'no';"
+                 "</script>"));
         QTRY_VERIFY_WITH_TIMEOUT(complete.size() >= 1 && dialogs.size() >= 2, 20000);
         QCOMPARE(dialogs.at(0).at(0).toString(), "alert");
         QCOMPARE(dialogs.at(0).at(1).toString(), "hello");
