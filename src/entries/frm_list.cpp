@@ -588,9 +588,7 @@ QString frmList::ForwardMessage(const QString& scriptPath, const QString& messag
     FrmListForwarding window(*this);
     BrowserForwarding browser(*m_browser, *m_keys);
     ScriptInterpreter interpreter(window, browser, systemClock());
-    const QString result = interpreter.ForwardMessage(scriptPath, message);
-    m_lastForwardTimings = interpreter.lastTimings();
-    return result;
+    return interpreter.ForwardMessage(scriptPath, message);
 }
 
 qint16 frmList::flushCredentials()
