@@ -115,8 +115,7 @@ QString frmList::captionFor(bool minimized, const QString& status, const QString
 
 void frmList::buildMenus()
 {
-    const auto item = [this](QMenu* menu, const QString& text, const QString& name,
-                             const QKeySequence& key = {}) {
+    const auto item = [](QMenu* menu, const QString& text, const QString& name, const QKeySequence& key = {}) {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         if (!key.isEmpty())
