@@ -121,8 +121,7 @@ QString frmList::captionFor(bool minimized, const QString& status, const QString
 
 void frmList::buildMenus()
 {
-    const auto item = [this](QMenu* menu, const QString& text, const QString& name,
-                             const QKeySequence& key = {}) {
+    const auto item = [](QMenu* menu, const QString& text, const QString& name, const QKeySequence& key = {}) {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         if (!key.isEmpty())
@@ -595,9 +594,7 @@ QString frmList::ForwardMessage(const QString& scriptPath, const QString& messag
     FrmListForwarding window(*this);
     BrowserForwarding browser(*m_browser, *m_keys);
     ScriptInterpreter interpreter(window, browser, systemClock());
-    const QString result = interpreter.ForwardMessage(scriptPath, message);
-    m_lastForwardTimings = interpreter.lastTimings();
-    return result;
+    return interpreter.ForwardMessage(scriptPath, message);
 }
 
 qint16 frmList::flushCredentials()

@@ -105,7 +105,6 @@ public:
     // Sends one message through the embedded browser by playing a provider script; the caller writes the
     // result into the entry's "Status" column.
     QString ForwardMessage(const QString& scriptPath, const QString& message);
-    const ForwardTimings& lastForwardTimings() const { return m_lastForwardTimings; }
     // Makes the browser forget the session's cookies and cached logons; non-zero on success.
     qint16 flushCredentials();
     static QString StripSendKeysSpecialChars(QStringView DirtyChar);
@@ -181,7 +180,6 @@ private:
     BrowserSupervision* m_supervision = nullptr;
     KeySender* m_keys = nullptr;
     PageWatch m_pageWatch;
-    ForwardTimings m_lastForwardTimings;
     QMenu* m_providerMenu = nullptr;
     QList<QAction*> m_providerEntries;
     QLabel* m_panels[3] = {};

@@ -46,25 +46,20 @@ protected:
         *result = defaultValue;
         return true;
     }
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
         // Never follow a page from a secure connection to an insecure one: the next page may be where the
-        // user's password is typed. A redirect comes from the address that was being loaded, which is not
-        // yet the page's address.
-        const QUrl from = type == NavigationTypeRedirect && isMainFrame ? m_requested : this->url();
-        if (url.scheme() == u"http" && from.scheme() == u"https") {
+        // user's password is typed.
+        if (url.scheme() == u"http" && this->url().scheme() == u"https") {
             emit m_host->securityProblem(QStringLiteral("Refused to leave a secure page for ") +
                                          url.toString());
             return false;
         }
-        if (isMainFrame)
-            m_requested = url;
         return true;
     }
 
 private:
     BrowserHost* m_host;
-    QUrl m_requested;
 };
 
 bool isUserInput(QEvent::Type type)

@@ -63,6 +63,8 @@ void FrmListForwarding::showSendingArea()
     m_window.browser()->bringAreaToFront();
     m_window.banner()->raise();
     m_window.Timer3.start();
+    // Timer4 keeps the window's watch for questions about insecure items on a secure page. This browser never
+    // asks them (such items are refused outright), so its ticks find nothing to answer.
     m_window.Timer4.start();
 }
 

@@ -301,6 +301,30 @@ private slots:
         verifyWindowBackToNormal();
     }
 
+    void personsInput_keptFromThePageOnceTypingStarted()
+    {
+        appSettings().UserName = "me";
+        QCOMPARE(forward({"[Provider]", m_sim.http("/logon"), "[UserName]"}, "unused"), "Suceeded");
+        QCOMPARE(pageValue("document.forms[0].user.value"), "me");
+        QVERIFY(window().browser()->isUserInputBlocked());
+        // QTest's key clicks come as the window system's would.
+        QWidget* page = window().browser()->keyTarget();
+        QTest::keyClicks(page, "xyz");
+        QTest::mouseClick(page, Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(pageValue("document.forms[0].user.value"), "me");
+
+        // The program's own key strokes still arrive.
+        window().keySender()->TypeValue("!");
+        QCOMPARE(pageValue("document.forms[0].user.value"), "me!");
+
+        // Unblocked, the same clicks do reach the page.
+        window().browser()->setUserInputBlocked(false);
+        QTest::keyClicks(window().browser()->keyTarget(), "xyz");
+        QTRY_COMPARE(pageValue("document.forms[0].user.value"), "me!xyz");
+        window().browser()->setUserInputBlocked(true);
+    }
+
     void pauseRules_onlyEffectivePausesWait()
     {
         RecordingWindow recorder(window());

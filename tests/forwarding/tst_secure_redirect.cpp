@@ -43,6 +43,10 @@ private slots:
         QVERIFY(watch.PageLoaded);
         QVERIFY(problems.isEmpty());
 
+        // From a page that is not secure itself (as every forwarding starts from the blank page), straight to
+        // the secure address that redirects.
+        host.navigate(QUrl("about:blank"));
+        QTRY_VERIFY_WITH_TIMEOUT(complete.size() == 2, 20000);
         watch.PageLoaded = false;
         m_sim.takeRequests();
         host.navigate(QUrl(m_sim.https("/to-http")));

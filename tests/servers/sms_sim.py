@@ -3,7 +3,7 @@
 
 To try it by hand, start it and leave it running:
     python3 tests/servers/sms_sim.py --log /tmp/sms-messages.jsonl
-then pick " Local SMS Simulator" in Quillmote's Provider menu (that provider script ships with the program
+then pick " Local Simulator" in Quillmote's Provider menu (that provider script ships with the program
 and points at http://127.0.0.1:8743/logon), enter any user name and password, and send an entry. Every
 message received becomes one JSON line in the log. Ctrl+C stops it; it also stops by itself after
 --lifetime seconds (one hour by default).

@@ -1,0 +1,132 @@
+// The Provider menu of the main window, filled from the provider scripts in the install folder.
+
+#include "app/install_paths.h"
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "support/test_home.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+void writeScript(const QString& name)
+{
+    QFile file(installPath("SMS " + name + " Logon Script.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Provider]\r\nhttp://127.0.0.1:8743/logon\r\n");
+}
+
+void removeScript(const QString& name)
+{
+    QVERIFY(QFile::remove(installPath("SMS " + name + " Logon Script.txt")));
+}
+
+QStringList captions(const frmList& window)
+{
+    QStringList out;
+    for (const QAction* entry : window.providerEntries())
+        out << (entry->isVisible() ? entry->text() : "(hidden)");
+    return out;
+}
+
+QList<bool> ticks(const frmList& window)
+{
+    QList<bool> out;
+    for (const QAction* entry : window.providerEntries())
+        out << entry->isChecked();
+    return out;
+}
+
+} // namespace
+
+class TestLoadProviders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        MessageBox::reset();
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+    }
+
+    void defaultProviderScript_oneEntryWithLeadingBlank_ticked()
+    {
+        TestHome home;
+        writeScript("Vodafone New Zealand");
+        appSettings().Provider = installPath("SMS Vodafone New Zealand Logon Script.txt");
+        frmList window;
+        QCOMPARE(captions(window), QStringList{" Vodafone New Zealand"});
+        QCOMPARE(ticks(window), QList<bool>{true});
+        const QList<QAction*> inMenu = window.findChild<QMenu*>("ddmProvider")->actions();
+        QCOMPARE(inMenu, window.providerEntries());
+        QCOMPARE(inMenu.first()->objectName(), "ddmSub");
+    }
+
+    void providerSettingInOtherLetterCase_nothingTicked()
+    {
+        TestHome home;
+        writeScript("Vodafone New Zealand");
+        appSettings().Provider = installPath("SMS VODAFONE New Zealand Logon Script.txt");
+        frmList window;
+        QCOMPARE(captions(window), QStringList{" Vodafone New Zealand"});
+        QCOMPARE(ticks(window), QList<bool>{false});
+    }
+
+    void threeScriptsAfterFive_firstThreeRecaptioned_restKeepTheirCaptions()
+    {
+        TestHome home;
+        for (const char* name : {"A One", "B Two", "C Three", "D Four", "E Five"})
+            writeScript(name);
+        appSettings().Provider = installPath("SMS B Two Logon Script.txt");
+        frmList window;
+        QCOMPARE(captions(window), (QStringList{" A One", " B Two", " C Three", " D Four", " E Five"}));
+        QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
+
+        for (const char* name : {"A One", "B Two", "C Three", "D Four", "E Five"})
+            removeScript(name);
+        for (const char* name : {"F Six", "G Seven", "H Eight"})
+            writeScript(name);
+        appSettings().Provider = installPath("SMS G Seven Logon Script.txt");
+        QVERIFY(window.LoadProviders());
+        QCOMPARE(captions(window), (QStringList{" F Six", " G Seven", " H Eight", " D Four", " E Five"}));
+        QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
+
+        // Clicking an entry alone does not move the tick: that is the logon details dialog's business.
+        window.providerEntries()[2]->trigger();
+        QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
+    }
+
+    void noScriptAtAll_menuLeftAsItWas_loadCarriesOn()
+    {
+        TestHome home;
+        frmList window;
+        QCOMPARE(captions(window), QStringList{"(hidden)"});
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        writeScript("Only One");
+        appSettings().Provider = installPath("SMS Only One Logon Script.txt");
+        QVERIFY(window.LoadProviders());
+        removeScript("Only One");
+        appSettings().Provider.clear();
+        QVERIFY(!window.LoadProviders());
+        QCOMPARE(captions(window), QStringList{" Only One"});
+        QCOMPARE(ticks(window), QList<bool>{true});
+    }
+
+    void shippedSimulatorScript_isListed()
+    {
+        TestHome home;
+        QVERIFY(provideInstallFolder(qEnvironmentVariable("QUILLMOTE_BIN_DIR") + "/../share/quillmote"));
+        frmList window;
+        QVERIFY(captions(window).contains(" Local Simulator"));
+    }
+};
+
+QTEST_MAIN(TestLoadProviders)
+#include "tst_load_providers.moc"
