@@ -94,14 +94,7 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
         m_browser.navigate(kBlankPage);
         m_browser.navigate(playback.startAddress());
 
-        switch (waitForPage(false)) {
-        case WaitEnd::Stopped:
-            throw Ending{userAbort()};
-        case WaitEnd::TimedOut:
-            throw Ending{pageTimeout()};
-        case WaitEnd::Loaded:
-            break;
-        }
+        awaitPage(false);
         settle(true);
         m_window.setProgress(kProgressStartPage);
 
@@ -144,14 +137,7 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
                 break;
             case ScriptCommand::Submit:
                 pressKey(ScriptKey::Enter);
-                switch (waitForPage(true)) {
-                case WaitEnd::Stopped:
-                    throw Ending{userAbort()};
-                case WaitEnd::TimedOut:
-                    throw Ending{pageTimeout()};
-                case WaitEnd::Loaded:
-                    break;
-                }
+                awaitPage(true);
                 m_window.setStatusText(kStatusPageLoaded);
                 settle(false);
                 break;
@@ -177,6 +163,18 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
     runState().Activity = ActivityIdle;
     m_timings.totalMs = total.elapsed();
     return result;
+}
+
+void ScriptInterpreter::awaitPage(bool stopServiceTick)
+{
+    switch (waitForPage(stopServiceTick)) {
+    case WaitEnd::Stopped:
+        throw Ending{userAbort()};
+    case WaitEnd::TimedOut:
+        throw Ending{pageTimeout()};
+    case WaitEnd::Loaded:
+        break;
+    }
 }
 
 ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick)

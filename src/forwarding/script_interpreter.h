@@ -114,6 +114,8 @@ public:
 private:
     enum class WaitEnd { Loaded, TimedOut, Stopped };
     WaitEnd waitForPage(bool stopServiceTick);
+    // Waits for the page; a stop or a time-out ends the play-back with its result.
+    void awaitPage(bool stopServiceTick);
     void settle(bool processingEvents);
     void typeValue(const QString& text, int progress);
     void pressKey(ScriptKey key);

@@ -5,8 +5,8 @@
 #include "entries/main_window_retrieval.h"
 #include "schedule/due_slots.h"
 #include "support/test_home.h"
+#include "support/unreachable_address.h"
 
-#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,15 +15,6 @@ class TestMainWindowRetrieval : public QObject
     Q_OBJECT
 
 private:
-    static QString unreachable()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    }
-
 private slots:
     void retrieve_stampsTheCurrentSlotsEntry_data()
     {
@@ -51,7 +42,7 @@ private slots:
 
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         MainWindowRetrieval retrieval(window);
-        QVERIFY(!retrieval.Retrieve(unreachable(), RetrieveMode(mode)));
+        QVERIFY(!retrieval.Retrieve(unreachableAddress(), RetrieveMode(mode)));
         QCOMPARE(window.statusText(), "Status: Monitoring..");
         QCOMPARE(window.entries()[0][Retrieved], "Not Yet");
         QCOMPARE(window.entries()[2][Retrieved], "Not Yet");

@@ -3,11 +3,11 @@
 #include "retrieval/find_text.h"
 #include "retrieval/retrieve.h"
 #include "support/fixed_clock.h"
+#include "support/unreachable_address.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,15 +56,6 @@ private:
     {
         return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_port) +
                QString::fromLatin1(html.toPercentEncoding());
-    }
-    QString unreachable()
-    {
-        // A port that was free a moment ago and has nobody listening now.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/").arg(port);
     }
     RetrieveOptions options()
     {
@@ -124,7 +115,8 @@ private slots:
             "<html><body><p>Hello&nbsp;<b>World</b></p>\r\n\t<script type=\"text/javascript\">"
             "var a=1;</script> caf\xc3\xa9</body></html>";
         RecordingHost host;
-        const bool ok = Retrieve(reachable ? page(html) : unreachable(), RetrieveMode(mode), host, options());
+        const bool ok =
+            Retrieve(reachable ? page(html) : unreachableAddress(), RetrieveMode(mode), host, options());
         QCOMPARE(ok, reachable);
         QCOMPARE(host.captions, QStringList{"Status: Retrieving"});
         QCOMPARE(host.status, "Status: Monitoring...");
@@ -183,7 +175,7 @@ private slots:
         RecordingHost host;
         const QByteArray html = "<h1>Site</h1><p>Latest news: the river rose by two metres overnight.</p>";
         const TestRetrievalResult result =
-            ::testRetrieval(reachable ? page(html) : unreachable(), anchor, host, options());
+            ::testRetrieval(reachable ? page(html) : unreachableAddress(), anchor, host, options());
         QCOMPARE(result.text, reachable && expected != textNotLocatedMessage() ? expected + "\r\n" : expected);
         QCOMPARE(result.retrieved, reachable);
         QCOMPARE(result.seconds, 0);

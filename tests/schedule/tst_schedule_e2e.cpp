@@ -9,9 +9,9 @@
 #include "forwarding/sms_simulator.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
+#include "support/unreachable_address.h"
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -34,14 +34,6 @@ private:
     {
         return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_pagePort) +
                QString::fromLatin1(kPage.toPercentEncoding());
-    }
-    static QString unreachable()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/").arg(port);
     }
     static Entry entry(const QString& anchor, const QString& address, const QString& time)
     {
@@ -115,7 +107,7 @@ private slots:
         window.setClock(&clock);
         window.setEntries({entry("latest news", page(), "9:00:00 AM"),
                            entry("latest news", page(), "3:00:00 PM"),
-                           entry("anything", unreachable(), "9:01:00 AM")});
+                           entry("anything", unreachableAddress(), "9:01:00 AM")});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
