@@ -148,8 +148,13 @@ bool SettingsStore::sync()
 
 SettingsStore& userSettingsStore()
 {
-    static SettingsStore store;
-    return store;
+    // The store follows the configuration folder of the moment: fixed for a run of the program, but a test
+    // points it somewhere new for each case.
+    static std::unique_ptr<SettingsStore> store;
+    const QString path = SettingsStore::defaultPath();
+    if (!store || store->path() != path)
+        store = std::make_unique<SettingsStore>(path, SettingsStore::defaultKeyFilePath());
+    return *store;
 }
 
 QString ReadSetting(const QString& key, const QString& defaultValue)

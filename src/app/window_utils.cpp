@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QWidget>
@@ -107,4 +109,35 @@ void OpenDocument(const QString& target)
     if (failed)
         MessageBox::show(nullptr, QString::fromUtf16(kErrorJumpingTo) + target, QStringLiteral("Warning"),
                          MsgIcon::Exclamation);
+}
+
+QStringList textEditorCommands()
+{
+    return {QStringLiteral("xdg-open"), QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
+            QStringLiteral("kate"),     QStringLiteral("mousepad"),          QStringLiteral("xed"),
+            QStringLiteral("pluma"),    QStringLiteral("featherpad")};
+}
+
+bool OpenInTextEditor(QWidget* parent, const QString& path, const QStringList& editors)
+{
+    // The path is one argument, never part of a command line: a script's name cannot run anything.
+    for (const QString& editor : editors) {
+        if (QProcess::startDetached(editor, {path}, installFolder()))
+            return true;
+    }
+    MessageBox::show(parent, QString::fromUtf16(kNoEditorMessage), QStringLiteral("Error"),
+                     MsgIcon::Exclamation);
+    return false;
+}
+
+QFont programFont()
+{
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    if (QFontInfo(tahoma).family() == u"Tahoma")
+        return tahoma;
+    QFont sans(QStringLiteral("Sans Serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    sans.setPointSizeF(8.25);
+    return sans;
 }

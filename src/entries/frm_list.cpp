@@ -8,11 +8,13 @@
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "app/shell_utils.h"
+#include "app/window_utils.h"
 #include "entries/main_window_schedule.h"
 #include "entries/selections_file.h"
 #include "entries/tray_icon.h"
 #include "forwarding/browser_host.h"
 #include "forwarding/browser_supervision.h"
+#include "forwarding/frm_provider.h"
 #include "forwarding/key_sender.h"
 #include "forwarding/provider_scripts.h"
 #include "forwarding/send_keys.h"
@@ -24,7 +26,6 @@
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -48,18 +49,6 @@ const QString kAddOnFile = QStringLiteral("Farcaller");
 constexpr int kProgressMargin = 2;
 constexpr int kProgressHeight = 14;
 
-QFont windowFont()
-{
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    if (QFontInfo(tahoma).family() == u"Tahoma")
-        return tahoma;
-    QFont sans(QStringLiteral("Sans Serif"));
-    sans.setStyleHint(QFont::SansSerif);
-    sans.setPointSizeF(8.25);
-    return sans;
-}
-
 // True for the status texts that a minimised window shows as its caption.
 bool isCaptionStatus(const QString& status)
 {
@@ -80,7 +69,7 @@ frmList::frmList(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(normalCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillmote.svg")));
-    setFont(windowFont());
+    setFont(programFont());
     resize(1000, 600);
 
     Timer1.setInterval(1000);
@@ -151,8 +140,7 @@ void frmList::buildMenus()
     first->setCheckable(true);
     first->setVisible(false);
     m_providerEntries.append(first);
-    // Choosing the provider in use is the logon details dialog's business; a click alone changes no tick.
-    connect(first, &QAction::triggered, this, &frmList::applyProviderChecks);
+    connect(first, &QAction::triggered, this, [this] { ddmSub_Click(0); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     item(help, QStringLiteral("Contents"), QStringLiteral("ddmContents"), QKeySequence(Qt::Key_F1));
@@ -573,7 +561,7 @@ bool frmList::LoadProviders()
             QAction* entry = m_providerMenu->addAction(QString());
             entry->setObjectName(QStringLiteral("ddmSub"));
             entry->setCheckable(true);
-            connect(entry, &QAction::triggered, this, &frmList::applyProviderChecks);
+            connect(entry, &QAction::triggered, this, [this, n] { ddmSub_Click(int(n)); });
             m_providerEntries.append(entry);
         }
         m_providerEntries[n]->setText(names[n]);
@@ -587,6 +575,33 @@ void frmList::applyProviderChecks()
 {
     for (QAction* entry : std::as_const(m_providerEntries))
         entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == appSettings().Provider);
+}
+
+void frmList::ddmSub_Click(int index)
+{
+    stopTick();
+    QAction* clicked = m_providerEntries.value(index);
+    if (!clicked)
+        return;
+    const QString path = ProviderScriptPath(clicked->text());
+    frmProvider dialog(this);
+    // A script that is gone has no header either.
+    const std::optional<ScriptHeader> header = ReadScriptHeader(path);
+    if (header && header->present)
+        dialog.setLinks(header->startAddress, path);
+    else
+        MessageBox::show(this, QString::fromUtf16(kHeaderMissingMessage), QStringLiteral("Warning"),
+                         MsgIcon::Exclamation);
+    if (runDialog(dialog) == QDialog::Accepted) {
+        appSettings().Provider = path;
+        // The one clicked, and only it, carries the tick.
+        for (QAction* entry : std::as_const(m_providerEntries))
+            entry->setChecked(entry == clicked);
+    } else {
+        // A checkable entry ticks itself when clicked; a cancelled choice leaves the ticks as they were.
+        applyProviderChecks();
+    }
+    restartTick();
 }
 
 QString frmList::ForwardMessage(const QString& scriptPath, const QString& message)

@@ -99,6 +99,8 @@ public:
     // are re-captioned from the scripts present and never removed. With no script at all the menu stays as
     // it was and the result is false.
     bool LoadProviders();
+    // A Provider menu entry clicked: the logon details dialog for that provider; OK makes it the one in use.
+    void ddmSub_Click(int index);
     // The Provider menu's entries, entry 0 first.
     const QList<QAction*>& providerEntries() const { return m_providerEntries; }
 

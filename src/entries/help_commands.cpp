@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -51,21 +50,7 @@ void showHelpTopic(QWidget* parent, int topic)
     window->raise();
 }
 
-QStringList releaseNotesEditors()
-{
-    return {QStringLiteral("xdg-open"), QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
-            QStringLiteral("kate"),     QStringLiteral("mousepad"),          QStringLiteral("xed"),
-            QStringLiteral("pluma"),    QStringLiteral("featherpad")};
-}
-
 bool openReleaseNotes(QWidget* parent, const QStringList& editors)
 {
-    const QString notes = installPath(QStringLiteral("ReleaseNotes.txt"));
-    for (const QString& editor : editors) {
-        if (QProcess::startDetached(editor, {notes}, installFolder()))
-            return true;
-    }
-    MessageBox::show(parent, QString::fromUtf16(kNoEditorMessage), QStringLiteral("Error"),
-                     MsgIcon::Exclamation);
-    return false;
+    return OpenInTextEditor(parent, installPath(QStringLiteral("ReleaseNotes.txt")), editors);
 }

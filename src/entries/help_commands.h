@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window_utils.h"
+
 #include <QStringList>
 
 class QWidget;
@@ -8,9 +10,5 @@ class QWidget;
 // Topic 1000 is the contents.
 void showHelpTopic(QWidget* parent, int topic);
 
-// Opens the release notes in the user's text editor: each candidate command is started in turn with the
-// notes' path, until one starts. When none does, says so in a box.
-QStringList releaseNotesEditors();
-bool openReleaseNotes(QWidget* parent, const QStringList& editors = releaseNotesEditors());
-
-inline constexpr char16_t kNoEditorMessage[] = u"Error: Can't locate Notepad.exe.";
+// Opens the release notes in the user's text editor (OpenInTextEditor).
+bool openReleaseNotes(QWidget* parent, const QStringList& editors = textEditorCommands());

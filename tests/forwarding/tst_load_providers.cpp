@@ -96,10 +96,6 @@ private slots:
         QVERIFY(window.LoadProviders());
         QCOMPARE(captions(window), (QStringList{" F Six", " G Seven", " H Eight", " D Four", " E Five"}));
         QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
-
-        // Clicking an entry alone does not move the tick: that is the logon details dialog's business.
-        window.providerEntries()[2]->trigger();
-        QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
     }
 
     void noScriptAtAll_menuLeftAsItWas_loadCarriesOn()

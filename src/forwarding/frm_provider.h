@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QStringList>
+
+class QLineEdit;
+
+// A link drawn as plain black text that turns blue and underlined under the pointer.
+class ProviderLink : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ProviderLink(QWidget* parent = nullptr);
+    bool hovered() const { return m_hovered; }
+    void setHovered(bool hovered);
+
+signals:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+// "SMS Provider Logon Details": the user name, password and phone number of the user's web SMS account, with
+// links to the provider's web site and to its script. OK saves the three at once; the title-bar close is a
+// Cancel.
+class frmProvider : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmProvider(QWidget* parent = nullptr);
+
+    // The links' texts before a script header has given them theirs.
+    static QString defaultWebSite();
+    static QString defaultScriptFolder();
+    void setLinks(const QString& webSite, const QString& scriptPath);
+
+    // The commands tried to open the script; tests replace them.
+    void setEditorCommands(const QStringList& editors) { m_editors = editors; }
+
+    QLineEdit* Text1() const { return m_userName; }
+    QLineEdit* Text2() const { return m_password; }
+    QLineEdit* Text3() const { return m_destination; }
+    ProviderLink* Label40() const { return m_webSite; }
+    ProviderLink* Label7() const { return m_script; }
+
+    void OK_Click();
+    void Cancel_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* m_userName = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_destination = nullptr;
+    ProviderLink* m_webSite = nullptr;
+    ProviderLink* m_script = nullptr;
+    QStringList m_editors;
+};
+
+inline constexpr char16_t kNothingEnteredMessage[] = u"Error: UserName and Password can't contain nothing";
+inline constexpr char16_t kNothingEnteredTitle[] = u"Error Nothing Entered";
+inline constexpr char16_t kHeaderMissingMessage[] =
+    u"[Provider] header missing, try a different provider script.";

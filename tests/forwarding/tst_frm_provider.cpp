@@ -1,0 +1,342 @@
+// The Provider menu click and the logon details dialog it opens.
+
+#include "app/install_paths.h"
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "entries/frm_list.h"
+#include "forwarding/frm_provider.h"
+#include "support/test_home.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QString scriptPath(const QString& name)
+{
+    return installPath("SMS " + name + " Logon Script.txt");
+}
+
+void writeScript(const QString& name, const QByteArray& text)
+{
+    QFile file(scriptPath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QList<bool> ticks(const frmList& window)
+{
+    QList<bool> out;
+    for (const QAction* entry : window.providerEntries())
+        out << entry->isChecked();
+    return out;
+}
+
+// Acts on the logon details dialog once it is open and modal; the menu click returns when it closes.
+void whenDialogOpens(const std::function<void(frmProvider&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<frmProvider*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            whenDialogOpens(act);
+            return;
+        }
+        act(*dialog);
+    });
+}
+
+void click(QWidget* dialog, const char* button)
+{
+    dialog->findChild<QPushButton*>(button)->click();
+}
+
+QString storedValue(const QString& key)
+{
+    SettingsStore store;
+    return store.ReadSetting(key, "(none)");
+}
+
+} // namespace
+
+class TestFrmProvider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        MessageBox::reset();
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+        appSettings().UserName = "alice";
+        appSettings().Password = "s3cret";
+        appSettings().Destination = "0211234567";
+    }
+    void cleanup() { MessageBox::reset(); }
+
+    void cancel_changesNothing_butRestartsTheTick()
+    {
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
+        writeScript("Beta", "[Provider]\r\nhttp://127.0.0.1:1/beta\r\n");
+        appSettings().Provider = scriptPath("Alpha");
+        frmList window;
+        window.StopTextingService();
+        QVERIFY(!window.Timer1.isActive());
+
+        bool shown = false;
+        whenDialogOpens([&](frmProvider& dialog) {
+            shown = true;
+            QCOMPARE(window.statusText(), "Status: Stopped"); // the tick is off while the dialog is open
+            QVERIFY(!window.Timer1.isActive());
+            dialog.Text1()->setText("bob");
+            dialog.Text2()->setText("other");
+            click(&dialog, "Cancel");
+        });
+        window.providerEntries()[1]->trigger();
+        QVERIFY(shown);
+        QCOMPARE(appSettings().Provider, scriptPath("Alpha"));
+        QCOMPARE(appSettings().UserName, "alice");
+        QCOMPARE(appSettings().Password, "s3cret");
+        QCOMPARE(storedValue("UserName"), "(none)");
+        QCOMPARE(ticks(window), (QList<bool>{true, false}));
+        QCOMPARE(window.statusText(), "Status: Starting");
+        QVERIFY(window.Timer1.isActive());
+    }
+
+    void titleBarClose_countsAsCancel()
+    {
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
+        writeScript("Beta", "[Provider]\r\nhttp://127.0.0.1:1/beta\r\n");
+        appSettings().Provider = scriptPath("Alpha");
+        frmList window;
+        whenDialogOpens([](frmProvider& dialog) { dialog.close(); });
+        window.ddmSub_Click(1);
+        QCOMPARE(appSettings().Provider, scriptPath("Alpha"));
+        QCOMPARE(ticks(window), (QList<bool>{true, false}));
+        QVERIFY(window.Timer1.isActive());
+    }
+
+    void ok_onAnotherProvider_savesAllThree_andTicksOnlyTheOneClicked_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("all three") << "bob"
+                                   << "pässwörd"
+                                   << "+64 21 555";
+        QTest::newRow("empty phone number") << "bob"
+                                            << "pw"
+                                            << "";
+        QTest::newRow("user name of one blank") << " "
+                                                << "pw"
+                                                << "021";
+        QTest::newRow("blanks kept as typed") << "  bob "
+                                              << " pw "
+                                              << " 021 ";
+    }
+    void ok_onAnotherProvider_savesAllThree_andTicksOnlyTheOneClicked()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, number);
+        TestHome home;
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            writeScript(name, "[Provider]\r\nhttp://127.0.0.1:1/start\r\n");
+        appSettings().Provider = scriptPath("Alpha");
+        frmList window;
+        QCOMPARE(ticks(window), (QList<bool>{true, false, false}));
+
+        whenDialogOpens([&](frmProvider& dialog) {
+            dialog.Text1()->setText(user);
+            dialog.Text2()->setText(password);
+            dialog.Text3()->setText(number);
+            click(&dialog, "OK");
+        });
+        window.providerEntries()[2]->trigger();
+
+        QCOMPARE(ticks(window), (QList<bool>{false, false, true}));
+        QCOMPARE(appSettings().Provider, scriptPath("Gamma"));
+        QCOMPARE(appSettings().UserName, user);
+        QCOMPARE(appSettings().Password, password);
+        QCOMPARE(appSettings().Destination, number);
+        QCOMPARE(storedValue("UserName"), user);
+        QCOMPARE(storedValue("Password"), password);
+        QCOMPARE(storedValue("Destination"), number);
+        // The password never reaches the file in clear.
+        QFile ini(SettingsStore::defaultPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains(password.toUtf8()));
+        // The provider itself is kept in memory until the exit writes all settings.
+        QCOMPARE(storedValue("Provider"), "(none)");
+        QVERIFY(window.Timer1.isActive());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void ok_withoutUserNameOrPassword_refused_dialogStaysOpen_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no password") << "bob"
+                                     << "";
+        QTest::newRow("no user name") << ""
+                                      << "pw";
+        QTest::newRow("neither") << ""
+                                 << "";
+    }
+    void ok_withoutUserNameOrPassword_refused_dialogStaysOpen()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
+        frmList window;
+        bool stayedOpen = false;
+        whenDialogOpens([&](frmProvider& dialog) {
+            dialog.Text1()->setText(user);
+            dialog.Text2()->setText(password);
+            MessageBox::setNextAnswer(MsgAnswer::Ok);
+            click(&dialog, "OK");
+            stayedOpen = dialog.isVisible();
+            click(&dialog, "Cancel");
+        });
+        window.ddmSub_Click(0);
+        QVERIFY(stayedOpen);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, "Error: UserName and Password can't contain nothing");
+        QCOMPARE(shown[0].title, "Error Nothing Entered");
+        QCOMPARE(shown[0].icon, MsgIcon::Critical);
+        QCOMPARE(appSettings().UserName, "alice");
+        QCOMPARE(storedValue("UserName"), "(none)");
+        QCOMPARE(ticks(window), QList<bool>{false});
+    }
+
+    void dialog_showsTheSettings_passwordMasked_andTheScriptsLinks()
+    {
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttps://sms.example.test/logon?x=1\r\nVK_TAB\r\n");
+        frmList window;
+        whenDialogOpens([&](frmProvider& dialog) {
+            QCOMPARE(dialog.windowTitle(), "SMS Provider Logon Details");
+            QCOMPARE(dialog.Text1()->text(), "alice");
+            QCOMPARE(dialog.Text3()->text(), "0211234567");
+            QCOMPARE(dialog.Text2()->text(), "s3cret");
+            QCOMPARE(dialog.Text2()->displayText(), "******");
+            QCOMPARE(dialog.Label40()->text(), "https://sms.example.test/logon?x=1");
+            QCOMPARE(dialog.Label7()->text(), scriptPath("Alpha"));
+            QCOMPARE(dialog.findChild<QPushButton*>("OK")->toolTip(), "Close saving changes");
+            QCOMPARE(dialog.findChild<QPushButton*>("Cancel")->toolTip(), "Cancel without saving");
+            click(&dialog, "Cancel");
+        });
+        window.ddmSub_Click(0);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void scriptWithoutHeaderOrGone_saysSo_defaultLinks_okStillPicksIt_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("no header") << false;
+        QTest::newRow("script deleted after the menu was filled") << true;
+    }
+    void scriptWithoutHeaderOrGone_saysSo_defaultLinks_okStillPicksIt()
+    {
+        QFETCH(bool, gone);
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
+        writeScript("Broken", "http://127.0.0.1:1/no-header\r\nVK_TAB\r\n");
+        appSettings().Provider = scriptPath("Alpha");
+        frmList window;
+        if (gone)
+            QVERIFY(QFile::remove(scriptPath("Broken")));
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        QString webSite, script;
+        whenDialogOpens([&](frmProvider& dialog) {
+            webSite = dialog.Label40()->text();
+            script = dialog.Label7()->text();
+            click(&dialog, "OK");
+        });
+        window.ddmSub_Click(1);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, "[Provider] header missing, try a different provider script.");
+        QCOMPARE(webSite, frmProvider::defaultWebSite());
+        QCOMPARE(script, installFolder() + "/");
+        QCOMPARE(appSettings().Provider, scriptPath("Broken"));
+        QCOMPARE(ticks(window), (QList<bool>{false, true}));
+    }
+
+    void links_blueAndUnderlinedUnderThePointer_plainOverTheBackground()
+    {
+        TestHome home;
+        frmProvider dialog;
+        ProviderLink* link = dialog.Label40();
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(!link->font().underline());
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(link, &enter);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &move);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(!link->font().underline());
+    }
+
+    void scriptLink_opensTheScriptInTheFirstEditorThatStarts_orSaysThereIsNone_data()
+    {
+        QTest::addColumn<bool>("editorThere");
+        QTest::newRow("second command starts") << true;
+        QTest::newRow("none starts") << false;
+    }
+    void scriptLink_opensTheScriptInTheFirstEditorThatStarts_orSaysThereIsNone()
+    {
+        QFETCH(bool, editorThere);
+        TestHome home;
+        // A stand-in editor that writes down the one argument it was given.
+        const QString editor = home.path() + "/editor.sh";
+        const QString record = home.path() + "/opened.txt";
+        {
+            QFile file(editor);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + record.toUtf8() + "\"\n");
+        }
+        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        frmProvider dialog;
+        const QString path = scriptPath("Two Words; rm -rf x");
+        dialog.setLinks("http://127.0.0.1:1/", path);
+        dialog.setEditorCommands({"/nonexistent/editor", editorThere ? editor : "/nonexistent/other"});
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        QTest::mouseClick(dialog.Label7(), Qt::LeftButton);
+        const auto shown = MessageBox::takeShown();
+        if (editorThere) {
+            QVERIFY(shown.isEmpty());
+            const auto recorded = [&record] {
+                QFile opened(record);
+                return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()) : QString();
+            };
+            QTRY_COMPARE(recorded(), "1|" + path);
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, "Error: Can't locate Notepad.exe.");
+            QCOMPARE(shown[0].title, "Error");
+            QCOMPARE(shown[0].icon, MsgIcon::Exclamation);
+        }
+    }
+};
+
+QTEST_MAIN(TestFrmProvider)
+#include "tst_frm_provider.moc"
