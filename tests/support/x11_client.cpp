@@ -88,3 +88,31 @@ void X11Client::pressReturn(XWindow w)
     XTestFakeKeyEvent(DPY, code, False, CurrentTime);
     XSync(DPY, False);
 }
+
+void X11Client::setInputFocus(XWindow w)
+{
+    XSetInputFocus(DPY, w, RevertToParent, CurrentTime);
+    XSync(DPY, False);
+}
+
+void X11Client::markAsManaged(XWindow w)
+{
+    const Atom wmState = XInternAtom(DPY, "WM_STATE", False);
+    const long state[2] = {NormalState, None};
+    XChangeProperty(DPY, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(state), 2);
+    XSync(DPY, False);
+}
+
+void X11Client::setActiveWindowHint(XWindow w)
+{
+    const Atom active = XInternAtom(DPY, "_NET_ACTIVE_WINDOW", False);
+    if (w) {
+        const long value = long(w);
+        XChangeProperty(DPY, DefaultRootWindow(DPY), active, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+    } else {
+        XDeleteProperty(DPY, DefaultRootWindow(DPY), active);
+    }
+    XSync(DPY, False);
+}

@@ -25,6 +25,12 @@ public:
     void destroy(XWindow w);
     // A person typing Return into the window: it gets the input focus, then XTest presses the key.
     void pressReturn(XWindow w);
+    // The keyboard focus moves to the window (it must be shown).
+    void setInputFocus(XWindow w);
+    // What a window manager does: WM_STATE on the client window it manages, and the active window named on
+    // the root (0 removes the name again).
+    void markAsManaged(XWindow w);
+    void setActiveWindowHint(XWindow w);
 
 private:
     void* m_display;
