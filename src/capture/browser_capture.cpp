@@ -31,7 +31,10 @@ CapturedSelection takeBrowserSelection()
             if (mode == QClipboard::Clipboard)
                 changed = true;
         });
-    if (platform::sendCopyKeystroke()) {
+    // The copy keystroke only ever goes to a browser. In a terminal Ctrl+C interrupts whatever runs there,
+    // often this very program when it was started from that terminal; other programs have nothing to copy
+    // from that could become an entry with its page.
+    if (frame && platform::sendCopyKeystroke()) {
         waitProcessingEvents(
             [&] {
                 if (changed) {

@@ -54,6 +54,21 @@ public:
         return 0;
     }
 
+    // Whether it reports a copy (a Ctrl+C reached it) within the time given.
+    bool copies(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                if (m_process.readLine().trimmed() == "COPIED")
+                    return true;
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        }
+    }
+
 private:
     QProcess m_process;
 };
@@ -132,9 +147,10 @@ private slots:
             << "chromium"
             << "Chromium"
             << "outlook tips - Chromium" << text << url << "" << true << url;
-        QTest::newRow("not a browser: text only") << "xterm"
-                                                  << "XTerm"
-                                                  << "ann@host: ~" << text << url << "" << false << "";
+        QTest::newRow("not a browser: no keystroke, nothing")
+            << "xterm"
+            << "XTerm"
+            << "ann@host: ~" << text << url << "" << false << "";
     }
     void copy_textAndAddressArrive()
     {
@@ -156,8 +172,10 @@ private slots:
         QCOMPARE(frame.title, browser ? title : QString());
 
         const CapturedSelection captured = takeBrowserSelection();
-        QCOMPARE(captured.text, text);
+        // A window that is not a browser gets no Ctrl+C at all: in a terminal it would interrupt a program.
+        QCOMPARE(captured.text, browser ? text : QString());
         QCOMPARE(captured.pageAddress, address);
+        QCOMPARE(page.copies(browser ? 2000 : 500), browser);
     }
 
     void nothingHighlighted_emptyTextAndClipboardCleared_data()
@@ -173,8 +191,9 @@ private slots:
         const QString earlier = QStringLiteral("copied earlier");
         std::optional<FakeBrowser> holder;
         if (heldByOtherProgram) {
-            holder.emplace(browserArguments(QStringLiteral("xterm"), QStringLiteral("XTerm"),
-                                            QStringLiteral("terminal"), earlier, QString(), QString()));
+            holder.emplace(browserArguments(QStringLiteral("Navigator"), QStringLiteral("firefox-esr"),
+                                            QStringLiteral("Notes — Mozilla Firefox"), earlier, QString(),
+                                            QString()));
             QVERIFY(holder->waitUntilFocused());
             QCOMPARE(takeBrowserSelection().text, earlier);
         } else {
