@@ -60,6 +60,7 @@ public:
 
     void setPendingNewEntry(const PendingCapture& capture);
     bool hasPendingNewEntry() const { return m_pendingNewEntry; }
+    void clearPendingNewEntry() { m_pendingNewEntry = false; }
 
     // Status panel 1 and the progress bar.
     QString statusText() const override;
@@ -79,6 +80,8 @@ public:
     // The commands of the menus, the tool bar and the hidden buttons.
     void RefreshList();
     void DeleteEntry(bool fromToolbar);
+    // Opens the Retrieval Settings dialog for the selected entry (the list's double click).
+    void EditEntry();
     void MoveEntryUp();
     void MoveEntryDown();
     void OpenAddOn();

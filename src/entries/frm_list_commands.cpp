@@ -6,6 +6,8 @@
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "app/window_utils.h"
+#include "capture/capture_state.h"
+#include "capture/frm_grab.h"
 #include "entries/frm_list.h"
 #include "entries/help_commands.h"
 #include "entries/main_window_schedule.h"
@@ -19,6 +21,18 @@
 namespace {
 
 const QString kAddOnTitle = QStringLiteral("Quillmote Remote Ctrl Add-on");
+
+// The Retrieval Settings dialog opened from the main window edits one of its entries.
+class ThisMainWindow final : public MainWindowAccess
+{
+public:
+    explicit ThisMainWindow(frmList& window) : m_window(window) {}
+    frmList* loadedMainWindow() override { return &m_window; }
+    frmList& mainWindow() override { return m_window; }
+
+private:
+    frmList& m_window;
+};
 
 } // namespace
 
@@ -35,6 +49,7 @@ void frmList::connectCommands()
     connect(menuItem(QStringLiteral("ddmContents")), &QAction::triggered, this, &frmList::HelpContents);
     connect(menuItem(QStringLiteral("ddmReleaseNotes")), &QAction::triggered, this, &frmList::ReleaseNotes);
     connect(toolbarButton(4), &QAction::triggered, this, &frmList::RefreshList);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmList::EditEntry);
     connect(toolbarButton(5), &QAction::triggered, this, [this] { DeleteEntry(true); });
     connect(toolbarButton(7), &QAction::triggered, this, &frmList::MoveEntryUp);
     connect(toolbarButton(8), &QAction::triggered, this, &frmList::MoveEntryDown);
@@ -104,6 +119,19 @@ void frmList::DeleteEntry(bool fromToolbar)
     restartTick();
     if (fromToolbar)
         toolbarButton(5)->setEnabled(false);
+}
+
+void frmList::EditEntry()
+{
+    if (selectedRow() < 0)
+        return;
+    stopTick();
+    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+    ThisMainWindow access(*this);
+    frmGrab dialog(access, this);
+    dialog.setClock(m_clock);
+    runDialog(dialog);
+    restartTick();
 }
 
 void frmList::MoveEntryUp()

@@ -1,0 +1,194 @@
+#include "app/message_box.h"
+#include "app/run_state.h"
+#include "app/settings.h"
+#include "capture/frm_grab.h"
+#include "capture/frm_test.h"
+#include "entries/frm_list.h"
+#include "main_window_access.h"
+#include "modal_driver.h"
+#include "retrieval/find_text.h"
+#include "support/fixed_clock.h"
+#include "support/test_home.h"
+#include "support/unreachable_address.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Retrieval Settings dialog's test button against tests/servers/page_server.py on 127.0.0.1.
+class TestGrabTestRetrieval : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString page(const QByteArray& html) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_port) +
+               QString::fromLatin1(html.toPercentEncoding());
+    }
+
+    struct Shown
+    {
+        QString address;
+        QString time;
+        QString result;
+        bool resultReadOnly = false;
+    };
+    // Presses the test button and reads the result window, then closes it.
+    static Shown runTest(frmGrab& dialog, const std::function<void()>& whileShown = {})
+    {
+        Shown shown;
+        QObject guard;
+        whenModal<frmTest>(
+            &guard,
+            [&](frmTest* window) {
+                if (whileShown)
+                    whileShown();
+                shown.address = window->lblPageAddress()->text();
+                shown.time = window->lblTimeTaken()->text();
+                shown.result = window->txtResult()->toPlainText();
+                shown.resultReadOnly = window->txtResult()->isReadOnly();
+                window->cmdClose()->click();
+            },
+            QDeadlineTimer(30000));
+        dialog.cmdTest()->click();
+        return shown;
+    }
+
+    QProcess m_server;
+    QTemporaryDir m_dir;
+    int m_port = 0;
+
+private slots:
+    void initTestCase()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        QVERIFY(!python.isEmpty());
+        m_server.start(python, {qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + "/tests/servers/page_server.py",
+                                m_dir.path()});
+        QVERIFY(m_server.waitForStarted());
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(20000);
+        const QStringList ready = QString::fromUtf8(m_server.readLine()).trimmed().split(' ');
+        QVERIFY(ready.size() == 4 && ready[0] == "READY");
+        m_port = ready[1].toInt();
+    }
+    void cleanupTestCase()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    void init()
+    {
+        MessageBox::reset();
+        runState() = RunState{};
+        appSettings() = Settings{};
+        appSettings().ShowWizard = "1";
+    }
+
+    void freshCapture_test_data()
+    {
+        QTest::addColumn<QString>("address"); // "unreachable" stands for a page nobody serves
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<QString>("expected");
+        const QByteArray html = "<h1>Site</h1><p>Latest news: the river rose by two metres overnight.</p>";
+        QTest::newRow("unreachable page") << "unreachable"
+                                          << "Latest news"
+                                          << "Retrieve Failure";
+        QTest::newRow("anchor not on the page") << page(html) << "Weather today" << textNotLocatedMessage();
+        QTest::newRow("anchor found") << page(html) << "latest news"
+                                      << "Latest news: the river rose by two metres overnight.\n";
+    }
+    void freshCapture_test()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, anchor);
+        QFETCH(QString, expected);
+        if (address == "unreachable")
+            address = unreachableAddress();
+        TestHome home;
+        const FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
+        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
+        MainWindowMadeOnDemand access;
+        frmGrab dialog(access);
+        dialog.setClock(&clock);
+        dialog.setWebText(anchor);
+        dialog.setPageAddress(address);
+        dialog.show();
+
+        const Shown shown = runTest(dialog);
+        QCOMPARE(shown.result, expected);
+        QCOMPARE(shown.address, "Page Address: " + address);
+        QCOMPARE(shown.time, "Time Taken: 0 Seconds");
+        QVERIFY(shown.resultReadOnly);
+        // A fresh capture's test makes no main window, and the dialog stays open with its fields.
+        QVERIFY(!access.loadedMainWindow());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.isEnabled());
+        QCOMPARE(dialog.txtWebText()->toPlainText(), anchor);
+        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::FreshCapture);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void editedEntry_test_usesTheMainWindow_andChangesNoEntry()
+    {
+        TestHome home;
+        FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
+        frmList window;
+        Entry edited;
+        edited[WebText] = "nothing like it";
+        // A page that takes about a second to arrive, so the test can be watched while it runs.
+        edited[PageAddress] = QStringLiteral("http://127.0.0.1:%1/slow/5/10/200").arg(m_port);
+        edited[Retrieved] = "Not Yet";
+        edited[Forwarded] = "Not Yet";
+        edited[Status] = "New";
+        edited[RetrievalCycle] = "1";
+        window.setEntries({edited});
+        window.selectRow(0);
+        window.setStatusText("Status: Stopped");
+        window.setProgress(70);
+        ExistingMainWindow access(window);
+        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+        frmGrab dialog(access);
+        dialog.setClock(&clock);
+        dialog.show();
+
+        bool checkedMidway = false;
+        QTimer::singleShot(300, &dialog, [&] {
+            QVERIFY(window.ProgressBar1()->isHidden());
+            QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+            QVERIFY(!dialog.cmdOK()->isEnabled());
+            QVERIFY(!dialog.cmdTest()->isEnabled());
+            QCOMPARE(window.statusText(), "Status: Retrieving");
+            clock.advanceSecs(3);
+            checkedMidway = true;
+        });
+        bool progressHiddenWhileShown = false;
+        Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
+        const Shown shown = runTest(dialog, [&] {
+            progressHiddenWhileShown = window.ProgressBar1()->isHidden();
+            cursorWhileShown = dialog.cursor().shape();
+        });
+
+        QVERIFY(checkedMidway);
+        QCOMPARE(shown.result, textNotLocatedMessage());
+        QCOMPARE(shown.time, "Time Taken: 3 Seconds");
+        QVERIFY(progressHiddenWhileShown);
+        QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
+        QVERIFY(!window.ProgressBar1()->isHidden());
+        QCOMPARE(window.ProgressBar1()->value(), 0);
+        QCOMPARE(window.statusText(), "Status: Stopped");
+        QCOMPARE(window.entries(), QList<Entry>{edited});
+        QVERIFY(dialog.cmdOK()->isEnabled());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGrabTestRetrieval)
+#include "tst_grab_test_retrieval.moc"
