@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/shell_utils.h"
 #include "app/window_utils.h"
+#include "capture/capture_selection.h"
 #include "entries/frm_list.h"
 
 #include <QApplication>
@@ -54,10 +55,16 @@ int runQuillmote(QApplication& app)
     provideInstallFolder();
     LoadSettings();
 
-    frmList mainWindow;
-    mainWindow.show();
+    // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when
+    // the user confirms it, or at once when nothing was highlighted.
+    MainWindowMadeOnDemand mainWindow;
+    CaptureSelection(mainWindow);
+    frmList* window = mainWindow.loadedMainWindow();
+    // A fresh capture cancelled: no window is left, and the program ends.
+    if (!window || !window->isVisible())
+        return 0;
     // The remote-control add-on is a separate program; when it is installed the tool bar gets its button.
     if (FileExists(installPath(QStringLiteral("Farcaller"))))
-        mainWindow.equipAddOn();
+        window->equipAddOn();
     return QApplication::exec();
 }

@@ -16,6 +16,7 @@ QString runningCopyWarning();
 bool runningCopyFound();
 
 // The program's entry routine: refuses to run beside a running copy (by window caption, and by a per-user
-// lock where windows of other programs cannot be seen), loads the settings and shows the main window.
+// lock where windows of other programs cannot be seen), loads the settings and hands over to the capture of
+// the browser's selection, which opens the Retrieval Settings dialog or the main window.
 // Returns the program's exit code.
 int runQuillmote(QApplication& app);
