@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 frmTest::frmTest(QWidget* parent) : QDialog(parent)
@@ -14,10 +15,10 @@ frmTest::frmTest(QWidget* parent) : QDialog(parent)
 
     m_address = new QLabel;
     m_address->setObjectName(QStringLiteral("lblPageAddress"));
-    // A long address must not widen the window past the screen.
-    m_address->setWordWrap(true);
+    // A long address (a query string has no blank to break at) must not widen the window past the screen:
+    // the label takes the window's width and shows the address shortened, whole in its tool tip.
     m_address->setTextFormat(Qt::PlainText);
-    m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("lblTimeTaken"));
     m_time->setTextFormat(Qt::PlainText);
@@ -45,10 +46,23 @@ frmTest::frmTest(QWidget* parent) : QDialog(parent)
 
 void frmTest::setResult(const QString& pageAddress, qint64 seconds, const QString& text)
 {
-    m_address->setText(QStringLiteral("Page Address: ") + pageAddress);
+    m_addressLine = QStringLiteral("Page Address: ") + pageAddress;
+    m_address->setToolTip(m_addressLine);
+    showAddressLine();
     m_time->setText(QStringLiteral("Time Taken: ") + QString::number(seconds) + QStringLiteral(" Seconds"));
     // The page files end lines with CR LF; the box shows each as one line break.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_result->setPlainText(shown);
+}
+
+void frmTest::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    showAddressLine();
+}
+
+void frmTest::showAddressLine()
+{
+    m_address->setText(m_address->fontMetrics().elidedText(m_addressLine, Qt::ElideMiddle, m_address->width()));
 }

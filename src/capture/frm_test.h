@@ -19,12 +19,20 @@ public:
     // Fills the window: "Page Address: " + address, "Time Taken: N Seconds" and the result text.
     void setResult(const QString& pageAddress, qint64 seconds, const QString& text);
 
+    // The whole address line; the label shows it shortened in the middle when it is wider than the window.
+    QString pageAddressLine() const { return m_addressLine; }
     QLabel* lblPageAddress() const { return m_address; }
     QLabel* lblTimeTaken() const { return m_time; }
     QPlainTextEdit* txtResult() const { return m_result; }
     QPushButton* cmdClose() const { return m_close; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showAddressLine();
+
+    QString m_addressLine;
     QLabel* m_address = nullptr;
     QLabel* m_time = nullptr;
     QPlainTextEdit* m_result = nullptr;

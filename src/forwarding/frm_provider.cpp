@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -155,8 +156,16 @@ frmProvider::frmProvider(QWidget* parent) : QDialog(parent), m_editors(textEdito
     m_userName->setText(appSettings().UserName);
     m_password->setText(appSettings().Password);
     m_destination->setText(appSettings().Destination);
+}
 
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+void frmProvider::showEvent(QShowEvent* event)
+{
+    // A fixed size, fitted to the links the dialog shows now (a script's path can be long), within the screen.
+    QSize size = sizeHint().expandedTo(QSize(420, 0));
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableSize() * 9 / 10);
+    setFixedSize(size);
+    QDialog::showEvent(event);
 }
 
 QString frmProvider::defaultWebSite()
@@ -172,7 +181,9 @@ QString frmProvider::defaultScriptFolder()
 void frmProvider::setLinks(const QString& webSite, const QString& scriptPath)
 {
     m_webSite->setText(webSite);
+    m_webSite->setToolTip(webSite);
     m_script->setText(scriptPath);
+    m_script->setToolTip(scriptPath);
 }
 
 bool frmProvider::eventFilter(QObject* watched, QEvent* event)

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@ private:
         QString time;
         QString result;
         bool resultReadOnly = false;
+        bool withinScreen = false;
     };
     // Presses the test button and reads the result window, then closes it.
     static Shown runTest(frmGrab& dialog, const std::function<void()>& whileShown = {})
@@ -50,10 +52,13 @@ private:
             [&](frmTest* window) {
                 if (whileShown)
                     whileShown();
-                shown.address = window->lblPageAddress()->text();
+                shown.address = window->pageAddressLine();
                 shown.time = window->lblTimeTaken()->text();
                 shown.result = window->txtResult()->toPlainText();
                 shown.resultReadOnly = window->txtResult()->isReadOnly();
+                // However long the address, the window and its Close button stay on the screen.
+                shown.withinScreen =
+                    window->frameGeometry().width() <= window->screen()->availableSize().width();
                 window->cmdClose()->click();
             },
             QDeadlineTimer(30000));
@@ -104,6 +109,9 @@ private slots:
         QTest::newRow("anchor not on the page") << page(html) << "Weather today" << textNotLocatedMessage();
         QTest::newRow("anchor found") << page(html) << "latest news"
                                       << "Latest news: the river rose by two metres overnight.\n";
+        QTest::newRow("address far wider than the screen")
+            << page(html).replace("/html?", "/html?session=" + QString(400, 'x') + "&") << "latest news"
+            << "Latest news: the river rose by two metres overnight.\n";
     }
     void freshCapture_test()
     {
@@ -127,6 +135,7 @@ private slots:
         QCOMPARE(shown.address, "Page Address: " + address);
         QCOMPARE(shown.time, "Time Taken: 0 Seconds");
         QVERIFY(shown.resultReadOnly);
+        QVERIFY(shown.withinScreen);
         // A fresh capture's test makes no main window, and the dialog stays open with its fields.
         QVERIFY(!access.loadedMainWindow());
         QVERIFY(dialog.isVisible());

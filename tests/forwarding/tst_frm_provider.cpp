@@ -235,6 +235,8 @@ private slots:
             QCOMPARE(dialog.Text2()->displayText(), "******");
             QCOMPARE(dialog.Label40()->text(), "https://sms.example.test/logon?x=1");
             QCOMPARE(dialog.Label7()->text(), scriptPath("Alpha"));
+            // The script's whole path can be read: the dialog is sized to the links it shows.
+            QVERIFY(dialog.Label7()->width() >= dialog.Label7()->sizeHint().width());
             QCOMPARE(dialog.findChild<QPushButton*>("OK")->toolTip(), "Close saving changes");
             QCOMPARE(dialog.findChild<QPushButton*>("Cancel")->toolTip(), "Cancel without saving");
             click(&dialog, "Cancel");
