@@ -2,6 +2,9 @@
 #include "app/startup.h"
 #include "app/window_utils.h"
 #include "platform/native_windows.h"
+#ifdef FAKE_BROWSER_PATH
+#include "support/fake_browser_process.h"
+#endif
 #include "support/test_home.h"
 #include "support/x11_client.h"
 
@@ -178,6 +181,40 @@ private slots:
         QCOMPARE(written.value("Configuration/UserName").toString(), "first");
         QVERIFY(written.contains("Configuration/HttpAuthPassword"));
         QCOMPARE(QFileInfo(ini).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    void freshCaptureCancelled_endsTheProgram_withNothingLeftBehind()
+    {
+#ifndef FAKE_BROWSER_PATH
+        QSKIP("no stand-in browser without XTest");
+#else
+        if (!platform::canListNativeWindows())
+            QSKIP("no X11 display");
+        TestHome home;
+        FakeBrowser browser({"--instance", "chromium", "--class", "Chromium", "--title",
+                             "River news - Chromium", "--text", "Latest news", "--source-url",
+                             "http://127.0.0.1:9/news"});
+        QVERIFY(browser.waitUntilFocused());
+
+        QProcess program;
+        program.setProgram(programPath());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const quintptr dialog = waitForWindow("Retrieval Settings");
+        QVERIFY2(dialog, "the highlighted text opened no Retrieval Settings dialog");
+        QVERIFY(!FindWindowByPattern(nullptr, kMainCaption, "*"));
+
+        // The close box is the dialog's Cancel: the program ends without a main window or a written file.
+        X11Client user;
+        user.requestClose(dialog);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!FindWindowByPattern(nullptr, kMainCaption, "*"));
+        QVERIFY(!QFile::exists(home.installDir() + "/QuillmoteSelections.txt"));
+        QVERIFY(!QFile::exists(home.configDir() + "/Quillmote.ini"));
+#endif
     }
 
     void start_notBlockedByStatusStarting()
