@@ -38,24 +38,6 @@ const QString kSelectTimeFirst =
 const QString kNoCycle = QStringLiteral("Warning: Choose how often to retrieve the text from the \"Retrieve "
                                         "Every:\" list before saving these settings.");
 
-// The status line and progress bar of a test made before the main window exists: a fresh capture's test has
-// nowhere to show them, and making the main window for it would start its tray icon and its add-on.
-class QuietRetrieveHost final : public RetrieveHost, public StatusLine, public ProgressIndicator
-{
-public:
-    StatusLine& statusLine() override { return *this; }
-    ProgressIndicator& progressIndicator() override { return *this; }
-    void applyCaption() override {}
-    // A test retrieval changes no entry.
-    void stampRetrieved(const QString&) override {}
-    QString statusText() const override { return m_status; }
-    void setStatusText(const QString& text) override { m_status = text; }
-    void setProgress(int) override {}
-
-private:
-    QString m_status;
-};
-
 QLabel* note(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -321,7 +303,9 @@ void frmGrab::cmdTest_Click()
         MainWindowRetrieval host(*window);
         result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
     } else {
-        QuietRetrieveHost host;
+        // Before the main window exists a test has nowhere to show its status: making the main window for it
+        // would start its tray icon and its add-on.
+        DetachedRetrieveHost host;
         result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
     }
 

@@ -25,6 +25,23 @@ public:
     virtual void stampRetrieved(const QString& text) = 0;
 };
 
+// A retrieval with no window to report to (a test before the main window exists, the command-line tool):
+// keeps the status text, shows no progress and stamps no entry.
+class DetachedRetrieveHost final : public RetrieveHost, public StatusLine, public ProgressIndicator
+{
+public:
+    StatusLine& statusLine() override { return *this; }
+    ProgressIndicator& progressIndicator() override { return *this; }
+    void applyCaption() override {}
+    void stampRetrieved(const QString&) override {}
+    QString statusText() const override { return m_status; }
+    void setStatusText(const QString& text) override { m_status = text; }
+    void setProgress(int) override {}
+
+private:
+    QString m_status;
+};
+
 struct RetrieveOptions
 {
     QString downloadedFile; // the raw body of the last page downloaded

@@ -8,21 +8,6 @@
 
 namespace {
 
-class ConsoleHost final : public RetrieveHost, public StatusLine, public ProgressIndicator
-{
-public:
-    StatusLine& statusLine() override { return *this; }
-    ProgressIndicator& progressIndicator() override { return *this; }
-    void applyCaption() override {}
-    void stampRetrieved(const QString&) override {}
-    QString statusText() const override { return m_status; }
-    void setStatusText(const QString& text) override { m_status = text; }
-    void setProgress(int) override {}
-
-private:
-    QString m_status;
-};
-
 int runRetrieve(const QStringList& args)
 {
     if (args.size() != 2) {
@@ -39,7 +24,7 @@ int runRetrieve(const QStringList& args)
     RetrieveOptions options = defaultRetrieveOptions();
     options.downloadedFile = folder.filePath(QStringLiteral("HTMLDownloaded.txt"));
     options.strippedFile = folder.filePath(QStringLiteral("HTMLStripped.txt"));
-    ConsoleHost host;
+    DetachedRetrieveHost host;
     const TestRetrievalResult result = testRetrieval(args[0], args[1], host, options);
     writeOut(result.text);
     writeErr(QStringLiteral("Page Address: ") + args[0] + u'\n');

@@ -8,17 +8,16 @@
 #include "modal_driver.h"
 #include "retrieval/find_text.h"
 #include "support/fixed_clock.h"
+#include "support/page_server.h"
 #include "support/test_home.h"
 #include "support/unreachable_address.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,11 +27,7 @@ class TestGrabTestRetrieval : public QObject
     Q_OBJECT
 
 private:
-    QString page(const QByteArray& html) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_port) +
-               QString::fromLatin1(html.toPercentEncoding());
-    }
+    QString page(const QByteArray& html) const { return m_server.page(html); }
 
     struct Shown
     {
@@ -66,29 +61,15 @@ private:
         return shown;
     }
 
-    QProcess m_server;
-    QTemporaryDir m_dir;
-    int m_port = 0;
+    PageServer m_server;
 
 private slots:
     void initTestCase()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
-        QVERIFY(!python.isEmpty());
-        m_server.start(python, {qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + "/tests/servers/page_server.py",
-                                m_dir.path()});
-        QVERIFY(m_server.waitForStarted());
-        while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
-            m_server.waitForReadyRead(20000);
-        const QStringList ready = QString::fromUtf8(m_server.readLine()).trimmed().split(' ');
-        QVERIFY(ready.size() == 4 && ready[0] == "READY");
-        m_port = ready[1].toInt();
+        const QString started = m_server.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
     }
-    void cleanupTestCase()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
+    void cleanupTestCase() { m_server.stop(); }
     void init()
     {
         MessageBox::reset();
@@ -153,7 +134,7 @@ private slots:
         Entry edited;
         edited[WebText] = "nothing like it";
         // A page that takes about a second to arrive, so the test can be watched while it runs.
-        edited[PageAddress] = QStringLiteral("http://127.0.0.1:%1/slow/5/10/200").arg(m_port);
+        edited[PageAddress] = QStringLiteral("http://127.0.0.1:%1/slow/5/10/200").arg(m_server.httpPort());
         edited[Retrieved] = "Not Yet";
         edited[Forwarded] = "Not Yet";
         edited[Status] = "New";

@@ -65,6 +65,24 @@ public:
     }
     QString logPath() const { return m_dir.filePath(QStringLiteral("messages.jsonl")); }
 
+    // A provider script for the simulator, written into `folder`: logs on with the user name and password,
+    // then sends the message to the destination. Returns its path.
+    QString writeProviderScript(const QString& folder) const
+    {
+        const QString path = folder + QStringLiteral("/SMS Simulator Logon Script.txt");
+        QFile script(path);
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write(QStringList{
+                QStringLiteral("[Provider]"), http(QStringLiteral("/logon")), QStringLiteral("[UserName]"),
+                QStringLiteral("VK_TAB"), QStringLiteral("[Password]"), QStringLiteral("VK_SUBMIT"),
+                QStringLiteral("VK_TAB"), QStringLiteral("[Destination]"), QStringLiteral("VK_TAB"),
+                QStringLiteral("[Message]"), QStringLiteral("VK_SUBMIT")}
+                             .join(QStringLiteral("\r\n"))
+                             .toUtf8());
+        }
+        return path;
+    }
+
     // The messages received so far: user, password, destination, message.
     QList<QJsonObject> messages() const
     {

@@ -3,11 +3,10 @@
 #include "retrieval/find_text.h"
 #include "retrieval/retrieve.h"
 #include "support/fixed_clock.h"
+#include "support/page_server.h"
 #include "support/unreachable_address.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,11 +51,7 @@ class TestRetrieve : public QObject
     Q_OBJECT
 
 private:
-    QString page(const QByteArray& html) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_port) +
-               QString::fromLatin1(html.toPercentEncoding());
-    }
+    QString page(const QByteArray& html) const { return m_server.page(html); }
     RetrieveOptions options()
     {
         RetrieveOptions o;
@@ -67,30 +62,17 @@ private:
         return o;
     }
 
-    QProcess m_server;
+    PageServer m_server;
     QTemporaryDir m_dir;
-    int m_port = 0;
     FixedClock m_clock{QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5))};
 
 private slots:
     void initTestCase()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
-        QVERIFY(!python.isEmpty());
-        m_server.start(python, {qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + "/tests/servers/page_server.py",
-                                m_dir.path()});
-        QVERIFY(m_server.waitForStarted());
-        while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
-            m_server.waitForReadyRead(20000);
-        const QStringList ready = QString::fromUtf8(m_server.readLine()).trimmed().split(' ');
-        QVERIFY(ready.size() == 4 && ready[0] == "READY");
-        m_port = ready[1].toInt();
+        const QString started = m_server.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
     }
-    void cleanupTestCase()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
+    void cleanupTestCase() { m_server.stop(); }
     void init()
     {
         runState() = RunState{};

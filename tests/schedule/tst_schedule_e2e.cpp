@@ -8,10 +8,10 @@
 #include "entries/frm_list.h"
 #include "forwarding/sms_simulator.h"
 #include "support/fixed_clock.h"
+#include "support/page_server.h"
 #include "support/test_home.h"
 #include "support/unreachable_address.h"
 
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -30,11 +30,7 @@ class TestScheduleE2e : public QObject
     Q_OBJECT
 
 private:
-    QString page() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/html?body=").arg(m_pagePort) +
-               QString::fromLatin1(kPage.toPercentEncoding());
-    }
+    QString page() const { return m_pages.page(kPage); }
     static Entry entry(const QString& anchor, const QString& address, const QString& time)
     {
         Entry e;
@@ -48,9 +44,7 @@ private:
         return e;
     }
 
-    QProcess m_pages;
-    QTemporaryDir m_dir;
-    int m_pagePort = 0;
+    PageServer m_pages;
     SmsSimulator m_sim;
 
 private:
@@ -64,35 +58,20 @@ private:
         appSettings().UserName = "Ann.Smith";
         appSettings().Password = "Pa55+word";
         appSettings().Destination = "+64 21 555 0100";
-        appSettings().Provider = home.installDir() + "/SMS Simulator Logon Script.txt";
-        QFile script(appSettings().Provider);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringList{"[Provider]", m_sim.http("/logon"), "[UserName]", "VK_TAB", "[Password]",
-                                 "VK_SUBMIT", "VK_TAB", "[Destination]", "VK_TAB", "[Message]", "VK_SUBMIT"}
-                         .join("\r\n")
-                         .toUtf8());
-        script.close();
+        appSettings().Provider = m_sim.writeProviderScript(home.installDir());
     }
 
 private slots:
     void initTestCase()
     {
-        m_pages.start(
-            "python3",
-            {qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + "/tests/servers/page_server.py", m_dir.path()});
-        QVERIFY(m_pages.waitForStarted());
-        while (!m_pages.canReadLine() && m_pages.state() == QProcess::Running)
-            m_pages.waitForReadyRead(20000);
-        const QStringList ready = QString::fromUtf8(m_pages.readLine()).trimmed().split(' ');
-        QVERIFY(ready.size() == 4 && ready[0] == "READY");
-        m_pagePort = ready[1].toInt();
-        const QString started = m_sim.start();
+        QString started = m_pages.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        started = m_sim.start();
         QVERIFY2(started.isEmpty(), qPrintable(started));
     }
     void cleanupTestCase()
     {
-        m_pages.kill();
-        m_pages.waitForFinished();
+        m_pages.stop();
         m_sim.stop();
     }
 
