@@ -21,10 +21,10 @@ inline constexpr char16_t kMailTitleMark[] = u"Outlook";
 // How long the browser gets to answer the copy keystroke.
 inline constexpr int kCopyWaitMs = 1000;
 
-// Copies the focused browser's selection through the clipboard: clears the clipboard, sends Control+C to the
-// focused window and waits (processing events) until the clipboard changes, at most kCopyWaitMs. The text is
-// empty when nothing changed: nothing was highlighted, or the focused window did not copy. Whatever was on the
-// clipboard before is gone afterwards. Needs a QGuiApplication.
+// Copies the focused browser's selection through the clipboard: clears the clipboard and, when the focused
+// window is a browser, sends it Control+C and waits (processing events) until the clipboard holds something
+// again, at most kCopyWaitMs. The text is empty when no browser answered: nothing was highlighted, or no
+// browser was in front. Whatever was on the clipboard before is gone afterwards. Needs a QGuiApplication.
 CapturedSelection takeBrowserSelection();
 
 // The page address a copy supplies: the copy's source address, but only when it came from a browser frame

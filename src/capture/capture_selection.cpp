@@ -1,6 +1,7 @@
 #include "capture/capture_selection.h"
 
 #include "app/window_utils.h"
+#include "capture/browser_capture.h"
 #include "capture/frm_grab.h"
 #include "entries/frm_list.h"
 
@@ -16,11 +17,7 @@ frmList& MainWindowMadeOnDemand::mainWindow()
 
 void CaptureSelection(MainWindowAccess& mainWindow)
 {
-    handOffCapture(takeBrowserSelection(), mainWindow);
-}
-
-void handOffCapture(const CapturedSelection& captured, MainWindowAccess& mainWindow)
-{
+    const CapturedSelection captured = takeBrowserSelection();
     if (!captured.text.isEmpty()) {
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
         frmGrab dialog(mainWindow);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "capture/browser_capture.h"
 #include "capture/capture_state.h"
 
 #include <memory>
@@ -23,6 +22,3 @@ private:
 // Settings dialog, with the page's address when the browser gives it; with nothing highlighted the main
 // window opens and comes to the front. Returns when the dialog has closed or the main window is shown.
 void CaptureSelection(MainWindowAccess& mainWindow);
-
-// The same with the selection already taken.
-void handOffCapture(const CapturedSelection& captured, MainWindowAccess& mainWindow);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/local_server.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -13,47 +13,26 @@
 class SmsSimulator
 {
 public:
-    ~SmsSimulator() { stop(); }
-
     // Empty on success, else what went wrong.
     QString start()
     {
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            return QStringLiteral("python3 is needed for the SMS simulator");
-        const QString script =
-            qEnvironmentVariable("QUILLMOTE_SOURCE_DIR") + QStringLiteral("/tests/servers/sms_sim.py");
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(python,
-                        {script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--https"),
-                         QStringLiteral("--workdir"), m_dir.path(), QStringLiteral("--log"), logPath(),
-                         QStringLiteral("--stop-on-eof"), QStringLiteral("--lifetime"), QStringLiteral("900")});
-        if (!m_process.waitForStarted())
-            return QStringLiteral("the simulator did not start");
-        // Making the certificate takes a moment.
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(30000);
-        const QStringList ready = QString::fromUtf8(m_process.readLine()).trimmed().split(u' ');
-        if (ready.size() != 3 || ready[0] != u"READY")
-            return QStringLiteral("the simulator said: ") + ready.join(u' ') +
-                   QString::fromUtf8(m_process.readAllStandardError());
-        m_httpPort = ready[1].toInt();
-        m_httpsPort = ready[2].toInt();
+        QString error;
+        const QStringList ports = m_server.start(
+            QStringLiteral("sms_sim.py"),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--https"),
+             QStringLiteral("--workdir"), m_dir.path(), QStringLiteral("--log"), logPath(),
+             QStringLiteral("--stop-on-eof"), QStringLiteral("--lifetime"), QStringLiteral("900")},
+            2, &error);
+        if (ports.isEmpty())
+            return error;
+        m_httpPort = ports[0].toInt();
+        m_httpsPort = ports[1].toInt();
         return {};
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { m_server.stop(); }
 
     QString http(const QString& path) const
     {
@@ -100,7 +79,7 @@ public:
     // The requests received since the last call: "GET /logon cookie=no", ...
     QStringList takeRequests()
     {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        m_output += QString::fromUtf8(m_server.process().readAllStandardOutput());
         QStringList requests;
         for (const QString& line : m_output.split(u'\n', Qt::SkipEmptyParts)) {
             if (line.startsWith(u"REQUEST "))
@@ -112,7 +91,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    LocalServerProcess m_server;
     QString m_output;
     int m_httpPort = 0;
     int m_httpsPort = 0;

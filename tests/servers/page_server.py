@@ -30,11 +30,12 @@ import base64
 import http.server
 import os
 import ssl
-import subprocess
 import sys
 import threading
 import time
 import urllib.parse
+
+import local_tls
 
 PROXY_USER = "proxyuser"
 PROXY_PASSWORD = "proxypass"
@@ -180,39 +181,18 @@ class Server(http.server.ThreadingHTTPServer):
         pass
 
 
-class TlsServer(Server):
+class TlsServer(local_tls.HandshakePerRequest, Server):
     def __init__(self, address, handler, context):
         super().__init__(address, handler)
         self.context = context
-
-    def finish_request(self, request, client_address):
-        # The handshake runs in the request's own thread, so a client that refuses the certificate
-        # holds up no one else.
-        try:
-            request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            request.close()
-            return
-        super().finish_request(request, client_address)
-
-
-def make_certificate(folder):
-    cert = os.path.join(folder, "page_server_cert.pem")
-    key = os.path.join(folder, "page_server_key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "2",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", key, "-out", cert],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return cert, key
 
 
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write("usage: page_server.py WORKDIR\n")
         return 2
-    cert, key = make_certificate(sys.argv[1])
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
+    cert, key = local_tls.make_certificate(sys.argv[1], "page_server")
+    context = local_tls.server_context(cert, key)
 
     plain = Server(("127.0.0.1", 0), Handler)
     secure = TlsServer(("127.0.0.1", 0), Handler, context)

@@ -40,12 +40,13 @@ import json
 import os
 import secrets
 import ssl
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 import urllib.parse
+
+import local_tls
 
 DEFAULT_PORT = 8743
 SCRIPT_NAME = "SMS Local Simulator Logon Script.txt"
@@ -222,30 +223,10 @@ class Server(http.server.ThreadingHTTPServer):
         pass
 
 
-class TlsServer(Server):
+class TlsServer(local_tls.HandshakePerRequest, Server):
     def __init__(self, address, handler, shared, context):
         super().__init__(address, handler, shared)
         self.context = context
-
-    def finish_request(self, request, client_address):
-        # The handshake runs in the request's own thread: a client that refuses the certificate holds up
-        # no one else.
-        try:
-            request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            request.close()
-            return
-        super().finish_request(request, client_address)
-
-
-def make_certificate(folder):
-    cert = os.path.join(folder, "sms_sim_cert.pem")
-    key = os.path.join(folder, "sms_sim_key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "2",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", key, "-out", cert],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return cert, key
 
 
 def main():
@@ -267,9 +248,8 @@ def main():
     https_port = 0
     if args.https:
         workdir = args.workdir or tempfile.mkdtemp(prefix="sms_sim_")
-        cert, key = make_certificate(workdir)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
+        cert, key = local_tls.make_certificate(workdir, "sms_sim")
+        context = local_tls.server_context(cert, key)
         secure = TlsServer(("127.0.0.1", 0), Handler, shared, context)
         https_port = secure.server_address[1]
         servers.append(secure)
