@@ -389,7 +389,7 @@ void frmGrab::cmdOK_Click()
         for (int i = 0; i < kEntryTimeCount; ++i)
             window->setEntryField(m_editRow, Time1 + i, i < list.size() ? list[i] : QString());
         window->clearPendingNewEntry();
-        window->SaveWebsiteLinks();
+        window->saveTellingUser();
     }
     setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
     accept();

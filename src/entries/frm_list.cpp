@@ -45,6 +45,17 @@ const QString kBannerText = QStringLiteral(" Sending txt to your mobile please w
 const QString kExitQuestion = QStringLiteral("Are you sure you want to exit?");
 const QString kExitTitle = QStringLiteral("Exiting Application");
 const QString kAddOnFile = QStringLiteral("Farcaller");
+const QString kWarningTitle = QStringLiteral("Warning");
+const QString kUnreadableMessage =
+    QStringLiteral("The list of entries could not be read:\n%1\n\nQuillmote leaves the file as it is and does "
+                   "not write over it. Entries you add or change now are kept only until you exit.");
+const QString kSaveFailedMessage =
+    QStringLiteral("The list of entries could not be saved:\n%1\n\nYour entries are kept while Quillmote "
+                   "runs, and the next change saves them again.");
+const QString kExitUnsavedMessage =
+    QStringLiteral("The list of entries could not be saved:\n%1\n\nExit anyway? The changes made since the "
+                   "last save will be lost.");
+const QString kNotSavedMark = QStringLiteral("List not saved");
 
 constexpr int kProgressMargin = 2;
 constexpr int kProgressHeight = 14;
@@ -278,7 +289,14 @@ void frmList::Form_Load()
     LoadProviders();
     const SelectionsLoad loaded = LoadWebsiteLinks(selectionsFilePath(), m_systemDateOrder, QLocale::system());
     setEntries(loaded.entries);
+    m_unsaved = false;
     Form_Resize();
+    // A file that is there but could not be read still holds the user's list: it is never replaced.
+    if (!loaded.error.isEmpty() && !loaded.missing) {
+        m_fileUnreadable = true;
+        m_readError = loaded.error;
+        MessageBox::show(this, kUnreadableMessage.arg(loaded.error), kWarningTitle, MsgIcon::Exclamation);
+    }
 
     Timer6.start();
     Timer6_Timer();
@@ -326,10 +344,11 @@ void frmList::Form_Activate()
         for (int i = 0; i < kEntryTimeCount && i < m_pending.times.size(); ++i)
             entry[Time1 + i] = m_pending.times[i];
         m_entries.append(storableEntry(entry));
+        markChanged();
         new QTreeWidgetItem(m_list);
         refreshRow(int(m_entries.size()) - 1);
-        SaveWebsiteLinks();
         m_pendingNewEntry = false;
+        saveTellingUser();
     }
     // The setup wizard, opened here once per run while ShowWizard is 0, comes with its own window; until then
     // the service starts at once, as it does after the wizard has been closed.
@@ -424,22 +443,73 @@ void frmList::Timer3_Timer()
 
 void frmList::Timer6_Timer()
 {
-    m_panels[1]->setText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+    QString text = QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+    // An unattended save that failed has no one to tell but the status line.
+    if (!m_saveError.isEmpty())
+        text += QStringLiteral("   ") + kNotSavedMark;
+    m_panels[1]->setText(text);
+    m_panels[1]->setToolTip(m_saveError.isEmpty() ? QString() : kSaveFailedMessage.arg(m_saveError));
 }
 
 void frmList::closeEvent(QCloseEvent* event)
 {
-    if (MessageBox::show(this, kExitQuestion, kExitTitle, MsgIcon::Question, MsgButtons::YesNo) !=
-        MsgAnswer::Yes) {
+    // The exit is already waiting for the work in progress.
+    if (m_exitPending) {
         event->ignore();
         return;
     }
-    SaveWebsiteLinks();
+    if (!m_exitConfirmed) {
+        if (MessageBox::show(this, kExitQuestion, kExitTitle, MsgIcon::Question, MsgButtons::YesNo) !=
+            MsgAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+        // A run or paging command is inside one of its waits. Ending the program under it would lose the
+        // outcome of a message that may already be on its way, and the next start would send it again: the
+        // current slot is finished, the rest left for later, and the exit completes when the work returns.
+        if (m_scheduler.isWorking()) {
+            m_exitPending = true;
+            m_scheduler.finishAfterCurrentSlot();
+            Timer1.stop();
+            event->ignore();
+            return;
+        }
+    }
+    if (!finishExit()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool frmList::finishExit()
+{
+    // Nothing to lose when the unreadable file was left alone and nothing changed since.
+    if (!(m_fileUnreadable && !m_unsaved) && !SaveWebsiteLinks()) {
+        if (MessageBox::show(this, kExitUnsavedMessage.arg(m_saveError), kWarningTitle, MsgIcon::Exclamation,
+                             MsgButtons::YesNo) != MsgAnswer::Yes)
+            return false;
+    }
     SaveSettings();
     m_tray->RemoveTrayIcon();
     Timer1.stop();
     Timer6.stop();
-    event->accept();
+    return true;
+}
+
+void frmList::afterSchedulerWork()
+{
+    if (m_scheduler.isWorking())
+        return;
+    saveAfterUnattendedWork();
+    if (!m_exitPending)
+        return;
+    m_exitPending = false;
+    m_exitConfirmed = true;
+    Timer1.stop();
+    setStatusText(kStatusStopped);
+    close();
+    m_exitConfirmed = false;
 }
 
 void frmList::setEntries(const QList<Entry>& entries)
@@ -470,7 +540,11 @@ void frmList::setEntryField(int row, int field, const QString& text)
 {
     if (row < 0 || row >= m_entries.size() || field < 0 || field >= kEntryFieldCount)
         return;
-    m_entries[row][field] = storableText(text, field);
+    const QString stored = storableText(text, field);
+    if (m_entries[row][field] == stored)
+        return;
+    m_entries[row][field] = stored;
+    markChanged();
     refreshRow(row);
 }
 
@@ -490,7 +564,31 @@ void frmList::selectRow(int row)
 
 bool frmList::SaveWebsiteLinks()
 {
-    return ::SaveWebsiteLinks(m_entries, m_systemDateOrder, selectionsFilePath());
+    const QString path = selectionsFilePath();
+    QString error;
+    if (m_fileUnreadable)
+        error = m_readError;
+    else if (!::SaveWebsiteLinks(m_entries, m_systemDateOrder, path, &error) && error.isEmpty())
+        error = path;
+    m_saveError = error;
+    if (error.isEmpty())
+        m_unsaved = false;
+    Timer6_Timer();
+    return error.isEmpty();
+}
+
+void frmList::saveAfterUnattendedWork()
+{
+    if (m_unsaved || !m_saveError.isEmpty())
+        SaveWebsiteLinks();
+}
+
+bool frmList::saveTellingUser()
+{
+    if (SaveWebsiteLinks())
+        return true;
+    MessageBox::show(this, kSaveFailedMessage.arg(m_saveError), kWarningTitle, MsgIcon::Exclamation);
+    return false;
 }
 
 void frmList::setPendingNewEntry(const PendingCapture& capture)

@@ -55,7 +55,22 @@ public:
     void setEntryField(int row, int field, const QString& text);
     int selectedRow() const;
     void selectRow(int row);
+    // Writes the entry list to the selections file. A failed write keeps the entries in memory, marks the
+    // list unsaved (shown in the status line) and is retried by the next save.
     bool SaveWebsiteLinks();
+    // Saves the list after unattended work when it changed since the last save, or when the last save
+    // failed; a failure goes to the status line, never to a box.
+    void saveAfterUnattendedWork();
+    // Whether the list in memory holds changes that are not in the selections file.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // Why the last save failed; empty after a successful one.
+    const QString& lastSaveError() const { return m_saveError; }
+    // Set at load when the selections file was there but could not be read: it is never written over.
+    bool selectionsFileUnreadable() const { return m_fileUnreadable; }
+    // Saves with a person watching: a failure is told in a box. True when the list is on disk.
+    bool saveTellingUser();
+    // The confirmed exit waits for the work in progress: true from the confirmation until the work is done.
+    bool exitPending() const { return m_exitPending; }
     int systemDateOrder() const { return m_systemDateOrder; }
 
     void setPendingNewEntry(const PendingCapture& capture);
@@ -165,6 +180,13 @@ private:
     void restartTick();
     void Timer6_Timer();
     void applyProviderChecks();
+    // After a scheduler run or paging command returns: its results saved, and an exit confirmed meanwhile
+    // carried out.
+    void afterSchedulerWork();
+    // The confirmed exit's own steps: entries, settings, tray icon. False when the user chose to stay
+    // because the entries could not be saved.
+    bool finishExit();
+    void markChanged() { m_unsaved = true; }
 
     QList<Entry> m_entries;
     int m_systemDateOrder = 0;
@@ -196,4 +218,10 @@ private:
     MainWindowSchedule* m_schedule = nullptr;
     const Clock* m_clock = nullptr;
     bool m_addOnEquipped = false;
+    bool m_unsaved = false;
+    QString m_saveError;
+    bool m_fileUnreadable = false;
+    QString m_readError;
+    bool m_exitPending = false;
+    bool m_exitConfirmed = false;
 };

@@ -73,6 +73,7 @@ void frmList::Timer1_Timer()
     if (count == 5) {
         SecondCount = -1;
         m_scheduler.RunSchedule(*m_schedule, appSettings().FirstStartDate);
+        afterSchedulerWork();
     }
     // The caption belongs to this tick, whatever the run showed meanwhile.
     setWindowTitle(captionFor(isMinimized(), status, windowTitle()));
@@ -102,6 +103,7 @@ void frmList::RefreshList()
     m_scheduler.RunSchedule(*m_schedule, appSettings().FirstStartDate);
     Timer1.start();
     runState().Activity = ActivityIdle;
+    afterSchedulerWork();
 }
 
 void frmList::DeleteEntry(bool fromToolbar)
@@ -114,6 +116,7 @@ void frmList::DeleteEntry(bool fromToolbar)
     const int row = selectedRow();
     if (!m_entries.isEmpty() && row >= 0) {
         m_entries.removeAt(row);
+        markChanged();
         delete m_list->takeTopLevelItem(row);
     }
     restartTick();
@@ -156,6 +159,7 @@ void frmList::moveEntry(int offset)
     const Entry moved = m_entries.takeAt(row);
     delete m_list->takeTopLevelItem(row);
     m_entries.insert(target, moved);
+    markChanged();
     auto* item = new QTreeWidgetItem;
     for (int field = 0; field < kEntryFieldCount; ++field)
         item->setText(field, moved[field]);
@@ -188,14 +192,17 @@ void frmList::ReleaseNotes()
 void frmList::Page_All()
 {
     m_scheduler.Page_All(*m_schedule);
+    afterSchedulerWork();
 }
 
 void frmList::Page_Next()
 {
     m_scheduler.Page_Next(*m_schedule);
+    afterSchedulerWork();
 }
 
 void frmList::Page_Previous()
 {
     m_scheduler.Page_Previous(*m_schedule);
+    afterSchedulerWork();
 }

@@ -59,3 +59,8 @@ QLocale MainWindowSchedule::locale() const
 {
     return QLocale::system();
 }
+
+void MainWindowSchedule::slotFinished()
+{
+    m_window.saveAfterUnattendedWork();
+}

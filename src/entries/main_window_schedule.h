@@ -23,6 +23,7 @@ public:
     QString forward(const QString& text) override;
     QDateTime now() const override;
     QLocale locale() const override;
+    void slotFinished() override;
 
 private:
     frmList& m_window;

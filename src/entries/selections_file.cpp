@@ -245,18 +245,26 @@ bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, QIODevice& d
     return writeAll(device, encodeSystemText(selectionsText(entries, systemOrder)));
 }
 
-bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QString& path)
+bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QString& path, QString* error)
 {
-    if (!canSave(entries, systemOrder))
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why + QStringLiteral(": ") + path;
         return false;
+    };
+    if (!canSave(entries, systemOrder))
+        return fail(QStringLiteral("an entry holds text that the file cannot store"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(file.errorString());
     if (!writeAll(file, encodeSystemText(selectionsText(entries, systemOrder)))) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(why);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 QString selectionsFilePath()

@@ -48,7 +48,9 @@ QString selectionsText(const QList<Entry>& entries, int systemOrder);
 // store (see canStoreEntry) or `systemOrder` is neither 0 nor 1: such a file would read back as a different
 // list. The path form replaces the file atomically, so a failed save leaves the old file whole.
 bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, QIODevice& device);
-bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QString& path);
+// `error`, when given, receives why the file could not be written.
+bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QString& path,
+                      QString* error = nullptr);
 
 // "QuillmoteSelections.txt" in the install folder.
 QString selectionsFilePath();

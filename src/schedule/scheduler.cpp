@@ -15,10 +15,13 @@ namespace {
 class WorkGuard
 {
 public:
-    explicit WorkGuard(bool& working) : m_working(working)
+    explicit WorkGuard(bool& working, bool& finishRequested) : m_working(working)
     {
         m_working = true;
+        finishRequested = false;
         runState().Activity = ActivityRun;
+        // A stop asked for earlier ended the work of its day; a command given now starts clean.
+        runState().StopRequested = false;
     }
     ~WorkGuard()
     {
@@ -37,7 +40,7 @@ private:
 void Scheduler::processSlots(ScheduleHost& host, int count, bool checkWindow)
 {
     DueSlotList& list = dueSlots();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !m_finishRequested; ++i) {
         const DueSlot slot = list.items[size_t(i)];
         const int row = slot.priorityRow - 1;
         host.setProgress(0);
@@ -56,6 +59,7 @@ void Scheduler::processSlots(ScheduleHost& host, int count, bool checkWindow)
             }
         }
         host.setEntryField(row, Status, status);
+        host.slotFinished();
     }
     host.setProgress(0);
 }
@@ -64,7 +68,7 @@ bool Scheduler::RunSchedule(ScheduleHost& host, const QDateTime& firstStart)
 {
     if (m_working)
         return false;
-    WorkGuard guard(m_working);
+    WorkGuard guard(m_working, m_finishRequested);
     host.stopTick();
     DueSlotList& list = dueSlots();
     list.reset();
@@ -77,7 +81,7 @@ bool Scheduler::RunSchedule(ScheduleHost& host, const QDateTime& firstStart)
 
 bool Scheduler::pageRows(ScheduleHost& host, const QList<int>& rows)
 {
-    WorkGuard guard(m_working);
+    WorkGuard guard(m_working, m_finishRequested);
     host.stopTick();
     DueSlotList& list = dueSlots();
     QList<DueSlot> slotsToPage;

@@ -28,6 +28,9 @@ public:
     virtual QString forward(const QString& text) = 0;
     virtual QDateTime now() const = 0;
     virtual QLocale locale() const = 0;
+    // Called when a slot's outcome has been written into its entry: the moment to keep it on disk, so
+    // that a message sent is never sent again after the program ends.
+    virtual void slotFinished() {}
 };
 
 inline constexpr char16_t kStatusWindowExpired[] = u"Window Expired";
@@ -52,6 +55,11 @@ public:
     bool Page_Next(ScheduleHost& host);
     bool Page_Previous(ScheduleHost& host);
 
+    // Ends the run or paging command that works now after its current slot; the slots after it are left
+    // as they are. The next run or paging command starts afresh.
+    void finishAfterCurrentSlot() { m_finishRequested = m_working; }
+    bool finishRequested() const { return m_finishRequested; }
+
     int pagingCursor() const { return m_pagingCursor; }
     void setPagingCursor(int cursor) { m_pagingCursor = cursor; }
     bool isWorking() const { return m_working; }
@@ -62,4 +70,5 @@ private:
 
     int m_pagingCursor = 1;
     bool m_working = false;
+    bool m_finishRequested = false;
 };

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 class TestFrmList : public QObject
 {
     Q_OBJECT
@@ -258,6 +260,130 @@ private slots:
                  "dana");
         QVERIFY(QFileInfo(selectionsFilePath()).lastModified() <=
                 QFileInfo(SettingsStore::defaultPath()).lastModified());
+    }
+
+    // A save that cannot be written (here: the install folder has gone, which no permission of root's
+    // can get round) is told to a person in a box, to the status line when unattended, and loses nothing.
+    void saveFailure_isTold_andNothingInMemoryIsLost()
+    {
+        TestHome home;
+        QVERIFY(SaveWebsiteLinks({entry("first")}, 0, selectionsFilePath()));
+        frmList window;
+        QCOMPARE(window.entries().size(), 1);
+        QVERIFY(QDir(home.installDir()).removeRecursively());
+
+        PendingCapture capture;
+        capture.webText = "Headline";
+        capture.pageAddress = "https://news.example.test/";
+        capture.times = {"07:30"};
+        window.setPendingNewEntry(capture);
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        window.Form_Activate();
+        auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, "Warning");
+        QVERIFY(shown[0].text.contains("could not be saved"));
+        QVERIFY(shown[0].text.contains(selectionsFilePath()));
+        QCOMPARE(window.entries().size(), 2);
+        QCOMPARE(window.entries()[1][WebText], "Headline");
+        QVERIFY(window.hasUnsavedChanges());
+        QVERIFY(window.statusPanel(2)->text().contains("List not saved"));
+
+        // Unattended work: no box, and the next save tries again.
+        window.setEntryField(0, Status, "Suceeded");
+        window.saveAfterUnattendedWork();
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(window.hasUnsavedChanges());
+        QVERIFY(QDir().mkpath(home.installDir()));
+        window.saveAfterUnattendedWork();
+        QVERIFY(!window.hasUnsavedChanges());
+        QVERIFY(!window.statusPanel(2)->text().contains("List not saved"));
+        const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
+        QCOMPARE(onDisk.entries.size(), 2);
+        QCOMPARE(onDisk.entries[0][Status], "Suceeded");
+        QCOMPARE(onDisk.entries[1][WebText], "Headline");
+    }
+
+    void exitWhenTheSaveFails_asksBeforeLosingAnything()
+    {
+        TestHome home;
+        frmList window;
+        window.setEntries({entry("kept")});
+        window.show();
+        QTRY_VERIFY(window.Timer1.isActive());
+        QVERIFY(QDir(home.installDir()).removeRecursively());
+        MessageBox::setNextAnswer(MsgAnswer::Yes); // exit
+        MessageBox::setNextAnswer(MsgAnswer::No);  // not without the list
+        QVERIFY(!window.close());
+        auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].title, "Warning");
+        QCOMPARE(shown[1].buttons, MsgButtons::YesNo);
+        QVERIFY(shown[1].text.contains("could not be saved"));
+        QVERIFY(window.isVisible());
+        QVERIFY(window.trayIcon()->isAdded());
+        QVERIFY(!QFile::exists(SettingsStore::defaultPath()));
+
+        // The cause mended, the next exit saves.
+        QVERIFY(QDir().mkpath(home.installDir()));
+        MessageBox::setNextAnswer(MsgAnswer::Yes);
+        QVERIFY(window.close());
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c()).entries.size(), 1);
+    }
+
+    void unreadableSelectionsFile_isToldAtLoad_andLeftWhole_data()
+    {
+        QTest::addColumn<bool>("folderInItsPlace");
+        QTest::newRow("a folder in its place") << true;
+        QTest::newRow("no permission to read") << false;
+    }
+    void unreadableSelectionsFile_isToldAtLoad_andLeftWhole()
+    {
+        QFETCH(bool, folderInItsPlace);
+        if (!folderInItsPlace && geteuid() == 0)
+            QSKIP("root reads any file whatever its permissions");
+        TestHome home;
+        const QString path = selectionsFilePath();
+        QByteArray before;
+        if (folderInItsPlace) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(SaveWebsiteLinks({entry("one"), entry("two")}, 0, path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+            file.close();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        MessageBox::setNextAnswer(MsgAnswer::Ok);
+        {
+            frmList window;
+            auto shown = MessageBox::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].title, "Warning");
+            QVERIFY(shown[0].text.contains("could not be read"));
+            QVERIFY(window.selectionsFileUnreadable());
+            QVERIFY(window.entries().isEmpty());
+
+            // Unattended results and the exit never write over it; a change made in this run is asked for.
+            window.setEntries({entry("new")});
+            window.setEntryField(0, Status, "Suceeded");
+            window.saveAfterUnattendedWork();
+            QVERIFY(MessageBox::takeShown().isEmpty());
+            MessageBox::setNextAnswer(MsgAnswer::Yes);
+            MessageBox::setNextAnswer(MsgAnswer::Yes);
+            QVERIFY(window.close());
+            QCOMPARE(MessageBox::takeShown().size(), 2);
+        }
+        if (folderInItsPlace) {
+            QVERIFY(QFileInfo(path).isDir());
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
     }
 
     void startStop_switchTheTick()

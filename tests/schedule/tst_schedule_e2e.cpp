@@ -6,6 +6,7 @@
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "entries/frm_list.h"
+#include "entries/selections_file.h"
 #include "forwarding/sms_simulator.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
@@ -13,6 +14,7 @@
 #include "support/unreachable_address.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -117,6 +119,93 @@ private slots:
         QCOMPARE(window.entries()[1][Status], "Suceeded");
         QVERIFY(window.Timer1.isActive()); // the service runs after a paging command
         QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    void stopThenRefresh_fetchesAndSends()
+    {
+        TestHome home;
+        prepare(home);
+        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        appSettings().FirstStartDate = today.addDays(-10);
+        FixedClock clock(today);
+        frmList window;
+        window.setClock(&clock);
+        window.setEntries({entry("latest news", page(), "9:00:00 AM")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int before = int(m_sim.messages().size());
+
+        window.StopTextingService();
+        window.RefreshList();
+        QCOMPARE(window.entries()[0][Status], "Suceeded");
+        QVERIFY(readDateText(window.entries()[0][Retrieved], QLocale::system()).has_value());
+        QCOMPARE(int(m_sim.messages().size()), before + 1);
+
+        // The same holds for a paging command after a stop.
+        window.StopTextingService();
+        window.Page_Next();
+        QCOMPARE(int(m_sim.messages().size()), before + 2);
+    }
+
+    // The user confirms the exit while a message is on its way: the message is finished and its outcome
+    // saved before the program ends, so a new start does not send it again.
+    void exitWhileForwarding_sendsOnce_andTheFileHoldsTheOutcome()
+    {
+        TestHome home;
+        prepare(home);
+        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        appSettings().FirstStartDate = today.addDays(-10);
+        FixedClock clock(today);
+        const int before = int(m_sim.messages().size());
+        {
+            frmList window;
+            window.setClock(&clock);
+            window.setEntries(
+                {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+            bool closeRefused = false;
+            QTimer exitDuringForwarding;
+            exitDuringForwarding.setInterval(20);
+            connect(&exitDuringForwarding, &QTimer::timeout, &window, [&] {
+                if (runState().Activity != ActivityForward)
+                    return;
+                exitDuringForwarding.stop();
+                MessageBox::setNextAnswer(MsgAnswer::Yes);
+                closeRefused = !window.close();
+            });
+            exitDuringForwarding.start();
+            window.RefreshList();
+            QVERIFY(closeRefused);        // the close waited for the work...
+            QVERIFY(!window.isVisible()); // ...and was carried out when it returned
+            QVERIFY(!window.exitPending());
+            QCOMPARE(MessageBox::takeShown().size(), 1);
+        }
+        QCOMPARE(int(m_sim.messages().size()), before + 1);
+        const SelectionsLoad saved =
+            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
+        QCOMPARE(saved.entries.size(), 2);
+        QCOMPARE(saved.entries[0][Status], "Suceeded");
+        QVERIFY(readDateText(saved.entries[0][Forwarded], QLocale::system()).has_value());
+        QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
+
+        // A new start within the same window of time: the sent one stays sent, the other goes now.
+        runState() = RunState{};
+        frmList again;
+        again.setClock(&clock);
+        QCOMPARE(again.entries().size(), 2);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.RefreshList();
+        const QList<QJsonObject> messages = m_sim.messages();
+        QCOMPARE(int(messages.size()), before + 2);
+        QCOMPARE(again.entries()[0][Status], "Suceeded");
+        QCOMPARE(again.entries()[1][Status], "Suceeded");
+        // Saved as it went, without waiting for an exit.
+        QCOMPARE(LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system())
+                     .entries[1][Status],
+                 "Suceeded");
     }
 
     void runningService_sendsADueEntryByItself_once()

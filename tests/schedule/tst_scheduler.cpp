@@ -38,7 +38,18 @@ public:
     }
     QDateTime now() const override { return clock; }
     QLocale locale() const override { return QLocale(QLocale::English, QLocale::UnitedKingdom); }
+    void slotFinished() override { finishedStatuses.append(lastStatuses()); }
 
+    // The "Status" column of every entry, to see what each finished slot had written.
+    QStringList lastStatuses() const
+    {
+        QStringList statuses;
+        for (const Entry& e : list)
+            statuses.append(e[Status]);
+        return statuses;
+    }
+
+    QList<QStringList> finishedStatuses;
     QList<Entry> list;
     QStringList failing;
     QStringList events;
@@ -231,6 +242,80 @@ private slots:
         runState().UpdateInProgress = true;
         QVERIFY(!scheduler.Page_Next(host));
         QVERIFY(host.events.isEmpty());
+    }
+
+    // A stop ends the work it was given for; the user's next command must not fail on it at once.
+    void stopRequestedEarlier_nextCommandStartsClean_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("run") << "run";
+        QTest::newRow("page all") << "all";
+        QTest::newRow("page next") << "next";
+        QTest::newRow("page previous") << "previous";
+    }
+    void stopRequestedEarlier_nextCommandStartsClean()
+    {
+        QFETCH(QString, command);
+        FakeHost host;
+        host.clock = QDateTime(QDate(2026, 3, 5), QTime(9, 6));
+        host.list = {entry(1, {"9:00:00 AM"})};
+        QList<bool> stopSeenByRetrieve;
+        host.onRetrieve = [&] { stopSeenByRetrieve.append(runState().StopRequested); };
+        runState().StopRequested = true;
+        Scheduler scheduler;
+        if (command == "run")
+            QVERIFY(scheduler.RunSchedule(host, kFirstStart));
+        else if (command == "all")
+            QVERIFY(scheduler.Page_All(host));
+        else if (command == "next")
+            QVERIFY(scheduler.Page_Next(host));
+        else
+            QVERIFY(scheduler.Page_Previous(host));
+        QCOMPARE(stopSeenByRetrieve, QList<bool>{false});
+        QCOMPARE(host.forwarded, QStringList{"text at anchor 1"});
+        QCOMPARE(host.list[0][Status], "Suceeded");
+    }
+
+    void stopDuringARun_isSeenByTheWorkInProgress()
+    {
+        FakeHost host;
+        host.list = {entry(1), entry(2)};
+        QList<bool> stopSeen;
+        Scheduler scheduler;
+        host.onRetrieve = [&] {
+            stopSeen.append(runState().StopRequested);
+            runState().StopRequested = true; // the user's Stop arrives while the page downloads
+        };
+        QVERIFY(scheduler.Page_All(host));
+        QCOMPARE(stopSeen.first(), false);
+        QVERIFY(runState().StopRequested); // left for the download or forwarding that looks at it
+    }
+
+    void finishAfterCurrentSlot_keepsTheSlotsOutcome_andLeavesTheRest()
+    {
+        FakeHost host;
+        host.clock = QDateTime(QDate(2026, 3, 5), QTime(9, 6));
+        host.list = {entry(1, {"9:00:00 AM"}), entry(2, {"9:01:00 AM"}), entry(3, {"9:02:00 AM"})};
+        Scheduler scheduler;
+        QVERIFY(!scheduler.finishRequested());
+        scheduler.finishAfterCurrentSlot(); // nothing works: nothing to finish
+        QVERIFY(!scheduler.finishRequested());
+        host.onForward = [&] {
+            if (host.forwarded.size() == 1)
+                scheduler.finishAfterCurrentSlot();
+        };
+        QVERIFY(scheduler.RunSchedule(host, kFirstStart));
+        QCOMPARE(host.forwarded, QStringList{"text at anchor 1"});
+        QCOMPARE(host.lastStatuses(), (QStringList{"Suceeded", "New", "New"}));
+        // The finished slot was handed over for saving with its outcome written.
+        QCOMPARE(host.finishedStatuses, (QList<QStringList>{{"Suceeded", "New", "New"}}));
+        QCOMPARE(host.events.last(), "start");
+
+        // The next run starts afresh and sends the rest.
+        host.onForward = nullptr;
+        QVERIFY(scheduler.Page_All(host));
+        QCOMPARE(host.forwarded.size(), 4);
+        QCOMPARE(host.finishedStatuses.size(), 4);
     }
 
     void pagePrevious_afterEntriesWereDeleted_staysInTheList()
