@@ -57,6 +57,12 @@ const QString kExitUnsavedMessage =
                    "last save will be lost.");
 const QString kNotSavedMark = QStringLiteral("List not saved");
 
+constexpr int kDefaultWidth = 1000;
+constexpr int kMinimumBand = 40;
+constexpr int kLogoWidth = 180;
+constexpr int kLogoHeight = 48;
+// Room the tool bar's layout takes beyond its buttons' own hint (margins, handle, rounding).
+constexpr int kToolBarSlack = 16;
 constexpr int kProgressMargin = 2;
 constexpr int kProgressHeight = 14;
 
@@ -81,7 +87,6 @@ frmList::frmList(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(normalCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillmote.svg")));
     setFont(programFont());
-    resize(1000, 600);
 
     Timer1.setInterval(1000);
     Timer2.setInterval(1000);
@@ -96,6 +101,7 @@ frmList::frmList(QWidget* parent) : QMainWindow(parent)
     buildCentralArea();
     buildStatusBar();
     buildHiddenButtons();
+    resize(defaultWidth(), 600);
     m_tray = new TrayIcon(this);
     m_schedule = new MainWindowSchedule(*this);
     connectCommands();
@@ -207,7 +213,22 @@ void frmList::buildToolBar()
     m_logo = new QLabel;
     m_logo->setObjectName(QStringLiteral("Logo"));
     m_logo->setScaledContents(true);
-    m_logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(180, 48)));
+    m_logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(kLogoWidth, kLogoHeight)));
+}
+
+int frmList::defaultWidth() const
+{
+    // Wide enough for the tool bar with every button it can show (the add-on's two come later) beside the
+    // logo, so that none of them starts out in the bar's overflow menu.
+    const bool addOnShown = m_buttons[9]->isVisible();
+    m_buttons[8]->setVisible(true);
+    m_buttons[9]->setVisible(true);
+    const QSize bar = m_toolbar->sizeHint();
+    m_buttons[8]->setVisible(addOnShown);
+    m_buttons[9]->setVisible(addOnShown);
+    const int band = qMax(bar.height(), kMinimumBand);
+    const int needed = bar.width() + band * kLogoWidth / kLogoHeight + kToolBarSlack;
+    return qMax(kDefaultWidth, needed);
 }
 
 void frmList::buildCentralArea()
@@ -388,8 +409,8 @@ void frmList::layoutCentralArea()
     const int height = m_central->height();
 
     // The logo at the top right, slightly above the top edge, as high as the tool bar band.
-    const int band = qMax(m_toolbar->sizeHint().height(), 40);
-    const int logoWidth = band * 180 / 48;
+    const int band = qMax(m_toolbar->sizeHint().height(), kMinimumBand);
+    const int logoWidth = band * kLogoWidth / kLogoHeight;
     m_logo->setGeometry(width - logoWidth, -2, logoWidth, band);
     // The cool bar from the top left to the logo.
     m_coolBar->setGeometry(0, 0, qMax(0, width - logoWidth), band);

@@ -171,6 +171,7 @@ private:
     void Form_Load();
     void Form_Resize();
     void layoutCentralArea();
+    int defaultWidth() const;
     void refreshRow(int row);
     void Timer3_Timer();
     void connectCommands();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -177,6 +178,29 @@ private slots:
         QVERIFY(window.toolbarButton(9)->isVisible());
         QVERIFY(window.toolbarButton(10)->isVisible());
         QVERIFY(!window.toolbarButton(10)->icon().isNull());
+    }
+
+    // At the size the window opens with, every button of the tool bar is on the bar itself, the add-on's
+    // included, and none is left to the bar's overflow menu.
+    void defaultSize_showsEveryToolBarButton()
+    {
+        TestHome home;
+        frmList window;
+        window.findChild<QPushButton*>("Command1")->click();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QToolBar* bar = window.findChild<QToolBar*>("Toolbar1");
+        QVERIFY(bar);
+        for (int number = 1; number <= 10; ++number) {
+            QAction* button = window.toolbarButton(number);
+            if (button->isSeparator())
+                continue;
+            QWidget* shown = bar->widgetForAction(button);
+            QVERIFY2(shown && shown->isVisible(), qPrintable(button->text()));
+            QVERIFY2(bar->rect().contains(shown->geometry()), qPrintable(button->text()));
+        }
+        const auto* overflow = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        QVERIFY(!overflow || !overflow->isVisible());
     }
 
     void freshCapture_isLastRow_andAlreadySaved()
