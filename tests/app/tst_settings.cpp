@@ -403,20 +403,23 @@ private slots:
         TestHome home;
         const QString ini = home.configDir() + "/Quillmote.ini";
         const QString key = home.configDir() + "/secret.key";
-        // A morning: the designator of brx_IN and ee_GH for the morning is the one that did not read back.
-        const QDateTime first(QDate(2024, 1, 2), QTime(9, 30, 5));
-        Settings settings;
-        {
-            SettingsStore store(ini, key);
-            LoadSettings(settings, store, FixedClock(first), locale);
-            SaveSettings(settings, store, locale);
-        }
-        for (int start = 1; start <= 2; ++start) {
-            Settings later;
-            SettingsStore store(ini, key);
-            LoadSettings(later, store, FixedClock(m_start.addDays(start)), locale);
-            QCOMPARE(later.FirstStartDate, first);
-            SaveSettings(later, store, locale);
+        // A morning and an evening: in some locales only one of the two designators failed to read back.
+        for (const QDateTime& first :
+             {QDateTime(QDate(2024, 1, 2), QTime(9, 30, 5)), QDateTime(QDate(2024, 1, 2), QTime(21, 30, 5))}) {
+            QFile::remove(ini);
+            Settings settings;
+            {
+                SettingsStore store(ini, key);
+                LoadSettings(settings, store, FixedClock(first), locale);
+                SaveSettings(settings, store, locale);
+            }
+            for (int start = 1; start <= 2; ++start) {
+                Settings later;
+                SettingsStore store(ini, key);
+                LoadSettings(later, store, FixedClock(m_start.addDays(start)), locale);
+                QCOMPARE(later.FirstStartDate, first);
+                SaveSettings(later, store, locale);
+            }
         }
     }
 
