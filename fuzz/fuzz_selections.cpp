@@ -1,5 +1,5 @@
 // The selections file reader on any bytes, checked against the loader's rules spelled out one character at
-// a time, and the save: a list saves only when it reads back equal.
+// a time, and the save: every loaded list saves and reads back equal.
 
 #include "app/date_text.h"
 #include "app/system_text.h"
@@ -23,7 +23,8 @@
 namespace {
 
 // The rules as written: read one character; a digit is the order and two more characters are dropped; then
-// collect characters into fields, TAB ending fields 0-25 and CR (plus the character after it) field 26.
+// collect characters into fields, TAB ending fields 0-25 and CR (plus the character after it) field 26. Field
+// 26 keeps what stands before its first TAB; every field is made storable.
 SelectionsLoad referenceLoad(const QString& text, int systemOrder, const QLocale& locale)
 {
     SelectionsLoad load;
@@ -46,6 +47,9 @@ SelectionsLoad referenceLoad(const QString& text, int systemOrder, const QLocale
     const auto complete = [&] {
         if (field == 0)
             load.entries.append(Entry{});
+        if (field == Time20 && collected.contains(u'\t'))
+            collected.truncate(collected.indexOf(u'\t'));
+        collected = storableText(collected, field);
         const bool dateField = field == Retrieved || field == Forwarded || field == OnceDate;
         load.entries.last()[field] = dateField ? dates.apply(collected).value_or(collected) : collected;
         collected.clear();
@@ -91,29 +95,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SelectionsLoad load = LoadWebsiteLinks(device, order, locale);
     CHECK(load.error.isEmpty());
 
-    const SelectionsLoad reference = referenceLoad(decodeSystemText(bytes), order, locale);
+    const SelectionsLoad reference = referenceLoad(decodeSystemTextFields(bytes), order, locale);
     CHECK(load.fileOrder == reference.fileOrder);
     CHECK(load.hasOrderLine == reference.hasOrderLine);
     CHECK(load.entries == reference.entries);
 
-    // A TAB can reach the last field (it is an ordinary character there); such a list is refused whole.
-    bool storable = true;
+    // Whatever was loaded saves, and reads back as it was loaded.
     for (const Entry& entry : load.entries)
-        storable = storable && canStoreEntry(entry);
+        CHECK(canStoreEntry(entry));
     bool saved = false;
     const QByteArray written = save(load.entries, order, &saved);
-    CHECK(saved == storable);
-    if (saved) {
-        const SelectionsLoad again = readSelectionsText(decodeSystemText(written), order, locale);
-        CHECK(again.fileOrder == order);
-        CHECK(again.entries == load.entries);
-    }
+    CHECK(saved);
+    const SelectionsLoad again = readSelectionsText(decodeSystemText(written), order, locale);
+    CHECK(again.fileOrder == order);
+    CHECK(again.entries == load.entries);
 
-    // What storableEntry makes always saves and reads back as it is.
+    // A list with texts the format cannot hold still saves, each such text written as storableEntry makes it.
+    QList<Entry> odd = load.entries;
     QList<Entry> made;
-    for (const Entry& entry : load.entries)
+    for (Entry& entry : odd) {
+        entry[WebText] += u'\t';
+        entry[Time20] += u'\r';
         made.append(storableEntry(entry));
-    const QByteArray madeBytes = save(made, order, &saved);
+    }
+    const QByteArray madeBytes = save(odd, order, &saved);
     CHECK(saved);
     CHECK(readSelectionsText(decodeSystemText(madeBytes), order, locale).entries == made);
     return 0;

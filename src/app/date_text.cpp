@@ -1,5 +1,7 @@
 #include "app/date_text.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -114,9 +116,59 @@ QString generalDateFormat(const QLocale& locale)
            withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
 }
 
-QString generalDateText(const QDateTime& moment, const QLocale& locale)
+namespace {
+
+QString isoDateText(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString generalFormText(const QDateTime& moment, const QLocale& locale)
 {
     return locale.toString(moment, generalDateFormat(locale));
+}
+
+// The written text holds the date and the time of day to the second, nothing finer and no zone.
+bool readsBackAs(const QString& text, const QDateTime& moment, const QLocale& locale)
+{
+    const auto read = readDateText(text, locale);
+    const QTime time = moment.time();
+    return read && read->date() == moment.date() &&
+           read->time() == QTime(time.hour(), time.minute(), time.second());
+}
+
+} // namespace
+
+bool generalDateFormReadsBack(const QLocale& locale)
+{
+    // Asked for each date written: the answer is kept per locale. Morning and afternoon (the designators
+    // differ), one and two digits in every number, noon and midnight.
+    static QMutex mutex;
+    static QHash<QLocale, bool> known;
+    const QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(locale); it != known.constEnd())
+        return *it;
+    bool readsBack = true;
+    for (const QDateTime& moment :
+         {QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), QDateTime(QDate(2031, 1, 2), QTime(0, 0, 1)),
+          QDateTime(QDate(1999, 12, 31), QTime(12, 59, 59)), QDateTime(QDate(2026, 3, 10), QTime(9, 30, 0)),
+          QDateTime(QDate(2049, 7, 4), QTime(23, 1, 2))}) {
+        readsBack = readsBack && readsBackAs(generalFormText(moment, locale), moment, locale);
+    }
+    known.insert(locale, readsBack);
+    return readsBack;
+}
+
+QString generalDateText(const QDateTime& moment, const QLocale& locale)
+{
+    // A date that does not read back would move day zero of every cycle to each new start and let an entry
+    // forwarded today count as never forwarded.
+    if (generalDateFormReadsBack(locale)) {
+        const QString text = generalFormText(moment, locale);
+        if (readsBackAs(text, moment, locale))
+            return text;
+    }
+    return isoDateText(moment);
 }
 
 QString loadPatternText(const QDateTime& moment, const QLocale& locale, int dateOrder)

@@ -18,8 +18,17 @@ QChar dateSeparator(const QLocale& locale);
 QChar timeSeparator(const QLocale& locale);
 
 // The general date form: the locale's short date (with a four-digit year), a blank, and the time with
-// seconds, without a time zone. Dates written while the program runs use it.
+// seconds, without a time zone.
 QString generalDateFormat(const QLocale& locale);
+
+// Whether texts in the locale's general form read back (readDateText) as the moment they were written for.
+// In a few locales they do not (digits of another script, a designator of two words, a trailing comma): there
+// the program writes dates in the ISO form instead.
+bool generalDateFormReadsBack(const QLocale& locale);
+
+// A date as the program writes it while it runs (the "Retrieved" and "Forwarded" stamps, the settings'
+// dates): in the general form where that reads back, otherwise "YYYY-MM-DD HH:MM:SS". Either reads back
+// with readDateText in the same locale as the same moment, to the second.
 QString generalDateText(const QDateTime& moment, const QLocale& locale);
 
 // "dd/mm/yy hh:mm:ss AM/PM" (day-first) or "mm/dd/yy hh:mm:ss AM/PM" (month-first) with the locale's

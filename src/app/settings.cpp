@@ -98,20 +98,43 @@ QSettings& SettingsStore::settings()
 {
     if (!m_settings) {
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-        const QFileInfo file(m_path);
-        m_damaged = m_settings->status() != QSettings::NoError || (file.exists() && !file.isReadable());
+        QFile file(m_path);
+        m_unreadable = file.exists() && !file.open(QIODevice::ReadOnly);
     }
     return *m_settings;
+}
+
+bool SettingsStore::isUnreadable()
+{
+    settings();
+    return m_unreadable;
+}
+
+QString SettingsStore::storedName(const QSettings& settings, const QString& key)
+{
+    const QString name = kGroup + u'/' + key;
+    if (settings.contains(name))
+        return name;
+    // A damaged group line leaves the keys below it at the top of the file (bytes before the line) or in a
+    // group of another name (a name cut short). The program writes no other group, so a key of its own found
+    // there is the value the user had.
+    if (settings.contains(key))
+        return key;
+    for (const QString& group : settings.childGroups()) {
+        if (group != kGroup && settings.contains(group + u'/' + key))
+            return group + u'/' + key;
+    }
+    return {};
 }
 
 QString SettingsStore::ReadSetting(const QString& key, const QString& defaultValue) const
 {
     auto& self = const_cast<SettingsStore&>(*this);
-    QSettings& s = self.settings();
-    const QString name = kGroup + u'/' + key;
-    if (m_damaged && !m_written.contains(key))
+    if (self.isUnreadable())
         return defaultValue;
-    if (!s.contains(name))
+    const QSettings& s = self.settings();
+    const QString name = storedName(s, key);
+    if (name.isEmpty())
         return defaultValue;
     const QString stored = s.value(name).toString();
     if (isSecretSetting(key) && SecretBox::isProtected(stored))
@@ -121,6 +144,9 @@ QString SettingsStore::ReadSetting(const QString& key, const QString& defaultVal
 
 bool SettingsStore::WriteSetting(const QString& key, const QString& value)
 {
+    // Whatever the file holds would be lost with the first write: the values it has are kept instead.
+    if (isUnreadable())
+        return false;
     QString stored = value;
     if (isSecretSetting(key) && !value.isEmpty()) {
         const auto sealed = SecretBox(m_keyFilePath).protect(value);
@@ -130,8 +156,13 @@ bool SettingsStore::WriteSetting(const QString& key, const QString& value)
     }
     if (!QFileInfo::exists(m_path))
         createPrivateFile(m_path);
-    settings().setValue(kGroup + u'/' + key, stored);
-    m_written.insert(key);
+    QSettings& s = settings();
+    const QString name = kGroup + u'/' + key;
+    const QString strayName = storedName(s, key);
+    s.setValue(name, stored);
+    // The key stands in its group now; the copy a damaged group line left elsewhere goes.
+    if (!strayName.isEmpty() && strayName != name)
+        s.remove(strayName);
     return true;
 }
 
@@ -139,6 +170,8 @@ bool SettingsStore::sync()
 {
     if (!m_settings)
         return true;
+    if (m_unreadable)
+        return false;
     if (!QFileInfo::exists(m_path))
         createPrivateFile(m_path);
     m_settings->sync();

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -43,8 +42,11 @@ const QStringList& settingKeys();
 // Keys whose values are passwords: sealed in the store, never logged.
 bool isSecretSetting(const QString& key);
 
-// The per-user store: an INI file, group "Configuration", mode 0600. Passwords are sealed with SecretBox. A
-// file that cannot be read or is damaged reads as empty, so every key gives its default.
+// The per-user store: an INI file, group "Configuration", mode 0600. Passwords are sealed with SecretBox.
+// A damaged file gives what can still be read in it: a key missing from the group is looked for where a
+// damaged group line ("[Configuration" without its bracket, bytes before it) leaves the keys below it, at the
+// top of the file or under a group of another name, and a write moves it into the group. A file that is
+// there but cannot be read gives every default and is never written: its values are kept whole.
 class SettingsStore
 {
 public:
@@ -56,22 +58,25 @@ public:
 
     QString ReadSetting(const QString& key, const QString& defaultValue) const;
     // Returns false when the value could not be stored (a password that could not be sealed is not
-    // written at all, rather than written in clear).
+    // written at all, rather than written in clear; nothing is written into a file that could not be read).
     bool WriteSetting(const QString& key, const QString& value);
     // Writes pending changes to the file.
     bool sync();
+
+    // The file is there but could not be read.
+    bool isUnreadable();
 
     QString path() const { return m_path; }
 
 private:
     QSettings& settings();
+    // Where the key's value stands in the file; empty when it is not there.
+    static QString storedName(const QSettings& settings, const QString& key);
 
     QString m_path;
     QString m_keyFilePath;
     std::unique_ptr<QSettings> m_settings;
-    // A damaged or unreadable file reads as empty; what this run wrote reads back.
-    bool m_damaged = false;
-    QSet<QString> m_written;
+    bool m_unreadable = false;
 };
 
 // The store of the user running the program.

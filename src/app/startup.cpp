@@ -7,6 +7,7 @@
 #include "app/window_utils.h"
 #include "capture/capture_selection.h"
 #include "entries/frm_list.h"
+#include "entries/selections_file.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -53,6 +54,10 @@ int runQuillmote(QApplication& app)
     }
 
     provideInstallFolder();
+    // A save killed midway leaves its temporary file (as large as the list) beside the file it was to
+    // replace. No save of this copy has begun yet and no other copy runs, so every such file is a leftover.
+    removeLeftoverSaves(selectionsFilePath());
+    removeLeftoverSaves(SettingsStore::defaultPath());
     LoadSettings();
 
     // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when

@@ -11,6 +11,19 @@ constexpr char16_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// A byte order mark is the file's, not a character, only at the very start.
+QString decodeUtf8Else1252(const QByteArray& bytes, bool startOfFile)
+{
+    QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless;
+    if (!startOfFile)
+        flags |= QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeWindows1252(bytes);
+}
+
 } // namespace
 
 QString decodeWindows1252(const QByteArray& bytes)
@@ -26,11 +39,30 @@ QString decodeWindows1252(const QByteArray& bytes)
 
 QString decodeSystemText(const QByteArray& bytes)
 {
+    return decodeUtf8Else1252(bytes, true);
+}
+
+QString decodeSystemTextFields(const QByteArray& bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return decodeWindows1252(bytes);
+    text.clear();
+    text.reserve(bytes.size());
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    for (const char* p = begin; p < end;) {
+        const char* stop = p;
+        while (stop < end && *stop != '\t' && *stop != '\r' && *stop != '\n')
+            ++stop;
+        if (stop > p)
+            text += decodeUtf8Else1252(QByteArray::fromRawData(p, stop - p), p == begin);
+        if (stop < end)
+            text += QLatin1Char(*stop);
+        p = stop + 1;
+    }
+    return text;
 }
 
 QByteArray encodeSystemText(const QString& text)

@@ -6,12 +6,17 @@
 #include "app/system_text.h"
 #include "entries/loaded_dates.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,7 +129,19 @@ SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLoca
         const qsizetype end = text.indexOf(last ? u'\r' : u'\t', pos);
         if (end < 0)
             break;
-        const QStringView value = text.sliced(pos, end - pos);
+        QStringView value = text.sliced(pos, end - pos);
+        if (last) {
+            // An entry has 27 fields: what follows a TAB in the last one (a 28th field, a stray TAB before the
+            // line end) has no place in it, and kept there it would stop the entry from being saved.
+            if (const qsizetype tab = value.indexOf(u'\t'); tab >= 0)
+                value = value.first(tab);
+        }
+        // Only a text handed in from elsewhere can hold a broken character; decoded files never do.
+        QString mended;
+        if (!canStoreInField(value, field)) {
+            mended = storableText(value, field);
+            value = mended;
+        }
         if (field == 0)
             load.entries.append(Entry{});
         Entry& entry = load.entries.last();
@@ -149,27 +166,45 @@ SelectionsLoad readSelectionsText(QStringView text, int systemOrder, const QLoca
 
 SelectionsLoad LoadWebsiteLinks(QIODevice& device, int systemOrder, const QLocale& locale)
 {
+    SelectionsLoad load;
     if (!device.isOpen() && !device.open(QIODevice::ReadOnly)) {
-        SelectionsLoad load;
         load.error = device.errorString();
         return load;
     }
-    const QString text = decodeSystemText(device.readAll());
+    QString text;
+    {
+        const QByteArray bytes = device.readAll();
+        // A read that stops short would show part of the list as if it were all of it.
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        if ((file && file->error() != QFileDevice::NoError) || (!device.isSequential() && !device.atEnd())) {
+            load.error = QStringLiteral("the read stopped before the end: ") + device.errorString();
+            return load;
+        }
+        text = decodeSystemTextFields(bytes);
+    }
     return readSelectionsText(text, systemOrder, locale);
 }
+
+namespace {
+
+// Nothing at all is at the path (a link that leads nowhere is something: the file it names may come back).
+bool isMissing(const QString& path)
+{
+    struct stat info
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+} // namespace
 
 SelectionsLoad LoadWebsiteLinks(const QString& path, int systemOrder, const QLocale& locale)
 {
     QFile file(path);
-    if (!file.exists()) {
-        SelectionsLoad load;
-        load.error = QStringLiteral("no such file: ") + path;
-        load.missing = true;
-        return load;
-    }
     if (!file.open(QIODevice::ReadOnly)) {
         SelectionsLoad load;
-        load.error = file.errorString() + QStringLiteral(": ") + path;
+        load.missing = isMissing(path);
+        load.error = load.missing ? QString(QStringLiteral("no such file: ") + path)
+                                  : QString(file.errorString() + QStringLiteral(": ") + path);
         return load;
     }
     QString text;
@@ -181,7 +216,7 @@ SelectionsLoad LoadWebsiteLinks(const QString& path, int systemOrder, const QLoc
             load.error = file.errorString() + QStringLiteral(": ") + path;
             return load;
         }
-        text = decodeSystemText(bytes);
+        text = decodeSystemTextFields(bytes);
     }
     file.close();
     return readSelectionsText(text, systemOrder, locale);
@@ -208,7 +243,11 @@ QString selectionsText(const QList<Entry>& entries, int systemOrder)
         for (int field = 0; field < kEntryFieldCount; ++field) {
             if (field > 0)
                 *out++ = u'\t';
-            put(entry[field]);
+            // Mending keeps the length: one character for each TAB, CR or broken character.
+            if (canStoreInField(entry[field], field))
+                put(entry[field]);
+            else
+                put(storableText(entry[field], field));
         }
         put(u"\r\n");
     }
@@ -218,15 +257,9 @@ QString selectionsText(const QList<Entry>& entries, int systemOrder)
 
 namespace {
 
-bool canSave(const QList<Entry>& entries, int systemOrder)
+bool canSave(int systemOrder)
 {
-    if (systemOrder != DayFirst && systemOrder != MonthFirst)
-        return false;
-    for (const Entry& entry : entries) {
-        if (!canStoreEntry(entry))
-            return false;
-    }
-    return true;
+    return systemOrder == DayFirst || systemOrder == MonthFirst;
 }
 
 bool writeAll(QIODevice& device, const QByteArray& bytes)
@@ -238,7 +271,7 @@ bool writeAll(QIODevice& device, const QByteArray& bytes)
 
 bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, QIODevice& device)
 {
-    if (!canSave(entries, systemOrder))
+    if (!canSave(systemOrder))
         return false;
     if (!device.isOpen() && !device.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -252,8 +285,8 @@ bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QStrin
             *error = why + QStringLiteral(": ") + path;
         return false;
     };
-    if (!canSave(entries, systemOrder))
-        return fail(QStringLiteral("an entry holds text that the file cannot store"));
+    if (!canSave(systemOrder))
+        return fail(QStringLiteral("the date order is neither day-first nor month-first"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -270,4 +303,28 @@ bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QStrin
 QString selectionsFilePath()
 {
     return installPath(QStringLiteral("QuillmoteSelections.txt"));
+}
+
+bool isLeftoverSaveName(const QString& fileName, const QString& savedFileName)
+{
+    constexpr qsizetype kDrawn = 6;
+    if (savedFileName.isEmpty() || fileName.size() != savedFileName.size() + 1 + kDrawn ||
+        !fileName.startsWith(savedFileName) || fileName[savedFileName.size()] != u'.')
+        return false;
+    for (const QChar c : QStringView(fileName).last(kDrawn)) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftoverSaves(const QString& filePath)
+{
+    const QFileInfo saved(filePath);
+    int removed = 0;
+    for (const QFileInfo& entry : saved.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (isLeftoverSaveName(entry.fileName(), saved.fileName()) && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }

@@ -101,6 +101,82 @@ private slots:
         }
     }
 
+    // Every date the program writes (the stamps of a run, the settings' dates, the loaded date fields) reads
+    // back as the same moment in the locale it was written in, whichever locale that is.
+    void writtenDates_readBack_inEveryLocale()
+    {
+        const QList<QDateTime> moments = {
+            QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)), QDateTime(QDate(2031, 1, 2), QTime(0, 0, 1)),
+            QDateTime(QDate(1999, 12, 31), QTime(12, 59, 59)), QDateTime(QDate(2026, 3, 10), QTime(9, 30, 0)),
+            QDateTime(QDate(2049, 7, 4), QTime(23, 1, 2))};
+        const auto locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        QVERIFY(locales.size() > 500);
+        for (const QLocale& locale : locales) {
+            const int order = ::systemDateOrder(locale);
+            for (const QDateTime& moment : moments) {
+                const QString text = generalDateText(moment, locale);
+                const QString where = locale.bcp47Name() + u' ' + locale.name() + u": " + text;
+                QVERIFY2(::readDateText(text, locale) == moment, qPrintable(where));
+                QVERIFY2(::readDateText(text, locale, order) == moment, qPrintable(where));
+                // The locale's own general form wherever it reads back.
+                if (generalDateFormReadsBack(locale))
+                    QCOMPARE(text, locale.toString(moment, generalDateFormat(locale)));
+                const QString loaded = ::loadPatternText(moment, locale, order);
+                QVERIFY2(::readDateText(loaded, locale) == moment, qPrintable(locale.name() + ": " + loaded));
+            }
+        }
+    }
+
+    void generalDateText_formByLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "25/10/2006 14:05:09";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "10/25/2006 2:05:09 PM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "25.10.2006 14:05:09";
+        // Designator of two words and a trailing comma; Adlam digits; Bengali digits: the ISO form.
+        QTest::newRow("sq_AL") << QLocale(QLocale::Albanian, QLocale::Albania) << "2006-10-25 14:05:09";
+        QTest::newRow("ff_Adlm_GN") << QLocale(QLocale::Fulah, QLocale::AdlamScript, QLocale::Guinea)
+                                    << "2006-10-25 14:05:09";
+        QTest::newRow("as_IN") << QLocale(QLocale::Assamese, QLocale::India) << "2006-10-25 14:05:09";
+    }
+    void generalDateText_formByLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        // Milliseconds are not written; the text reads back to the second.
+        const QDateTime moment(QDate(2006, 10, 25), QTime(14, 5, 9, 870));
+        QCOMPARE(generalDateText(moment, locale), expected);
+        QCOMPARE(::readDateText(expected, locale), QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)));
+    }
+
+    void decodeSystemTextFields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all UTF-8") << QByteArray("caf\xc3\xa9\tGr\xc3\xbc\xc3\x9f\r\n")
+                                   << QString::fromUtf8("café\tGrüß\r\n");
+        QTest::newRow("one field Windows-1252")
+            << QByteArray("caf\xc3\xa9\tcaf\xe9\tGr\xc3\xbc\xc3\x9f") << QString::fromUtf8("café\tcafé\tGrüß");
+        QTest::newRow("one line Windows-1252")
+            << QByteArray("\xc3\xa9\r\n\x93q\x94\r\n\xe2\x82\xac") << QString::fromUtf8("é\r\n“q”\r\n€");
+        QTest::newRow("UTF-8 sequence cut by a TAB") << QByteArray("a\xc3\t\xa9"
+                                                                   "b")
+                                                     << QString::fromUtf8("aÃ\t©b");
+        QTest::newRow("byte order mark only at the start") << QByteArray("\xef\xbb\xbf"
+                                                                         "a\x80\t\xef\xbb\xbf"
+                                                                         "b\x80\t\xef\xbb\xbf\xc3\xa9")
+                                                           << QString::fromUtf8("ï»¿a€\tï»¿b€\t\xef\xbb\xbfé");
+        QTest::newRow("empty fields") << QByteArray("\t\t\xff\r\n") << QString::fromUtf8("\t\tÿ\r\n");
+    }
+    void decodeSystemTextFields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(::decodeSystemTextFields(bytes), expected);
+    }
+
     void loadPatternText_data()
     {
         QTest::addColumn<QLocale>("locale");

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -239,17 +240,23 @@ private slots:
         QCOMPARE(load(ini, key).Password, "legacy-clear");
     }
 
-    void damagedFile_givesDefaults_data()
+    void damagedFile_readsWhatCanBeRead_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("userName");
         QTest::newRow("binary") << QByteArray("\xff\xfe\x00garbage[[[\n=\n=x\n[Conf", 25) << "";
-        QTest::newRow("broken group line") << QByteArray("[Configuration\nUserName=eve\n\x80\x81=\xff\n") << "";
+        QTest::newRow("group line without its bracket")
+            << QByteArray("[Configuration\nUserName=eve\n\x80\x81=\xff\n") << "eve";
+        QTest::newRow("bytes before the group line")
+            << QByteArray("\x80\x81[Configuration]\nUserName=eve\n") << "eve";
+        QTest::newRow("NUL bytes before the group line")
+            << QByteArray("\0\x01[Configuration]\nUserName=eve\n", 32) << "eve";
+        QTest::newRow("group name cut short") << QByteArray("[Configur\nUserName=eve\n") << "eve";
         // Readable keys beside a line of stray bytes are kept: nothing the user set is thrown away.
         QTest::newRow("stray bytes in a key")
             << QByteArray("[Configuration]\nUserName=eve\n\x80\x81=\xff\n") << "eve";
     }
-    void damagedFile_givesDefaults()
+    void damagedFile_readsWhatCanBeRead()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, userName);
@@ -268,6 +275,85 @@ private slots:
             SaveSettings(s, store, m_locale);
         }
         QCOMPARE(load(ini, key).UserName, "carol");
+    }
+
+    // A damaged group line costs nothing: the exit writes back what the user had, not the defaults, and leaves
+    // a clean file with the password still sealed.
+    void damagedGroupLine_exitKeepsTheUsersValues_data()
+    {
+        QTest::addColumn<QByteArray>("groupLine");
+        QTest::newRow("bracket missing") << QByteArray("[Configuration\n");
+        QTest::newRow("bytes before it") << QByteArray("\xef\xbb\xbf\x80[Configuration]\n");
+        QTest::newRow("text before it") << QByteArray("x [Configuration]\n");
+    }
+    void damagedGroupLine_exitKeepsTheUsersValues()
+    {
+        QFETCH(QByteArray, groupLine);
+        TestHome home;
+        const QString ini = home.configDir() + "/Quillmote.ini";
+        const QString key = home.configDir() + "/secret.key";
+        QByteArray sealed;
+        {
+            const QString other = home.configDir() + "/sealed.ini";
+            SettingsStore store(other, key);
+            QVERIFY(store.WriteSetting("Password", "s3cret pass"));
+            QVERIFY(store.sync());
+            sealed = QSettings(other, QSettings::IniFormat).value("Configuration/Password").toString().toUtf8();
+            QVERIFY(sealed.startsWith("protected:"));
+        }
+        writeFile(ini, groupLine +
+                           "Provider=/opt/SMS My Provider Logon Script.txt\n"
+                           "FirstStartDate=02/01/2024 09:30:00\n"
+                           "UserName=eve\n"
+                           "Password=" +
+                           sealed +
+                           "\n"
+                           "Destination=021 555 0100\n"
+                           "ShowWizard=1\n");
+        const auto check = [&](const Settings& s) {
+            QCOMPARE(s.Provider, "/opt/SMS My Provider Logon Script.txt");
+            QCOMPARE(s.FirstStartDate, QDateTime(QDate(2024, 1, 2), QTime(9, 30)));
+            QCOMPARE(s.UserName, "eve");
+            QCOMPARE(s.Password, "s3cret pass");
+            QCOMPARE(s.Destination, "021 555 0100");
+            QCOMPARE(s.ShowWizard, "1");
+        };
+        const Settings s = load(ini, key);
+        check(s);
+        {
+            SettingsStore store(ini, key);
+            SaveSettings(s, store, m_locale);
+        }
+        check(load(ini, key));
+        const QByteArray bytes = readFile(ini);
+        QVERIFY(!bytes.contains("s3cret"));
+        QSettings raw(ini, QSettings::IniFormat);
+        for (const QString& k : raw.allKeys())
+            QVERIFY2(k.startsWith("Configuration/"), qPrintable(k));
+        QCOMPARE(raw.value("Configuration/UserName").toString(), "eve");
+        QVERIFY(raw.value("Configuration/Password").toString().startsWith("protected:"));
+    }
+
+    // A file that is there but cannot be read is left as it is: the defaults never replace it.
+    void unreadableFile_neverWrittenOver()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        TestHome home;
+        const QString ini = home.configDir() + "/Quillmote.ini";
+        const QString key = home.configDir() + "/secret.key";
+        const QByteArray content("[Configuration]\nUserName=eve\n");
+        writeFile(ini, content);
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::WriteOwner));
+        Settings s = load(ini, key);
+        QCOMPARE(s.UserName, QString());
+        {
+            SettingsStore store(ini, key);
+            SaveSettings(s, store, m_locale);
+            QVERIFY(!store.WriteSetting("Destination", "021"));
+        }
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(ini), content);
     }
 
     void firstStartDate_notADate_isTheStartMoment()
@@ -292,6 +378,49 @@ private slots:
         }
         QSettings raw(ini, QSettings::IniFormat);
         QCOMPARE(raw.value("Configuration/FirstStartDate").toString(), "02/01/2024 09:30:00");
+    }
+
+    // Day zero of every cycle: the date of the first run survives every later start, whatever the locale (the
+    // date texts themselves are checked in every locale Qt knows in tst_helpers).
+    void firstStartDate_keptAcrossStarts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan);
+        // Locales whose general form does not read back: a designator of two words and a trailing comma,
+        // digits of other scripts (one of them outside the BMP), a designator before the time.
+        QTest::newRow("sq_AL") << QLocale(QLocale::Albanian, QLocale::Albania);
+        QTest::newRow("as_IN") << QLocale(QLocale::Assamese, QLocale::India);
+        QTest::newRow("ff_Adlm_GN") << QLocale(QLocale::Fulah, QLocale::AdlamScript, QLocale::Guinea);
+        QTest::newRow("ccp_BD") << QLocale(QLocale::Chakma, QLocale::Bangladesh);
+        QTest::newRow("brx_IN") << QLocale(QLocale::Bodo, QLocale::India);
+        QTest::newRow("ee_GH") << QLocale(QLocale::Ewe, QLocale::Ghana);
+    }
+    void firstStartDate_keptAcrossStarts()
+    {
+        QFETCH(QLocale, locale);
+        TestHome home;
+        const QString ini = home.configDir() + "/Quillmote.ini";
+        const QString key = home.configDir() + "/secret.key";
+        // A morning and an evening: in some locales only one of the two designators failed to read back.
+        for (const QDateTime& first :
+             {QDateTime(QDate(2024, 1, 2), QTime(9, 30, 5)), QDateTime(QDate(2024, 1, 2), QTime(21, 30, 5))}) {
+            QFile::remove(ini);
+            Settings settings;
+            {
+                SettingsStore store(ini, key);
+                LoadSettings(settings, store, FixedClock(first), locale);
+                SaveSettings(settings, store, locale);
+            }
+            for (int start = 1; start <= 2; ++start) {
+                Settings later;
+                SettingsStore store(ini, key);
+                LoadSettings(later, store, FixedClock(m_start.addDays(start)), locale);
+                QCOMPARE(later.FirstStartDate, first);
+                SaveSettings(later, store, locale);
+            }
+        }
     }
 
     void writeSetting_atOnce_survivesWithoutSave()

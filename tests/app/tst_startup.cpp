@@ -56,6 +56,14 @@ bool closeAndConfirm(X11Client& user, quintptr mainWindow, QProcess& program)
     return false;
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -115,11 +123,15 @@ private slots:
         QDir().mkpath(home.runtimeDir() + "/quillmote");
         QLockFile held(home.runtimeDir() + "/quillmote/instance.lock");
         QVERIFY(held.tryLock(0));
+        // The copy that runs may be in the middle of a save: its temporary file stays.
+        const QString saving = home.installDir() + "/QuillmoteSelections.txt.SaViNg";
+        writeFile(saving, "0\r\n");
         MessageBox::reset();
         MessageBox::setNextAnswer(MsgAnswer::Ok);
         QCOMPARE(runQuillmote(*qApp), 1);
         QCOMPARE(MessageBox::takeShown().size(), 1);
         QVERIFY(!QFile::exists(home.configDir() + "/Quillmote.ini"));
+        QVERIFY(QFile::exists(saving));
     }
 
     void secondStart_refused_data()
@@ -215,6 +227,34 @@ private slots:
         QVERIFY(!QFile::exists(home.installDir() + "/QuillmoteSelections.txt"));
         QVERIFY(!QFile::exists(home.configDir() + "/Quillmote.ini"));
 #endif
+    }
+
+    // Saves killed midway left their temporary files; the start clears them, and nothing else.
+    void start_removesLeftoversOfInterruptedSaves()
+    {
+        if (!platform::canListNativeWindows())
+            QSKIP("no X11 display");
+        TestHome home;
+        const QString selections = home.installDir() + "/QuillmoteSelections.txt";
+        const QStringList leftovers = {selections + ".kIlLeD", home.configDir() + "/Quillmote.ini.hAlFwR"};
+        const QStringList kept = {selections + ".bak", home.installDir() + "/QuillmoteTemplates.txt.kIlLeD"};
+        for (const QString& path : leftovers + kept)
+            writeFile(path, "0\r\nhalf a rec");
+
+        QProcess program;
+        program.setProgram(programPath());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const quintptr mainWindow = waitForWindow(kMainCaption);
+        QVERIFY2(mainWindow, "the program did not start");
+        for (const QString& path : leftovers)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        X11Client user;
+        QVERIFY(closeAndConfirm(user, mainWindow, program));
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void start_notBlockedByStatusStarting()

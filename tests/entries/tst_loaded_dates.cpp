@@ -100,6 +100,26 @@ private slots:
         }
     }
 
+    // A stamp written in a run ("Retrieved", "Forwarded") comes out of the next load as a text that reads as
+    // the same moment, in every locale Qt knows: the cycle's "not again before" survives the restart.
+    void runStamp_loadsAsTheSameMoment_inEveryLocale()
+    {
+        const QList<QDateTime> moments = {QDateTime(QDate(2006, 10, 25), QTime(14, 5, 9)),
+                                          QDateTime(QDate(2031, 1, 2), QTime(0, 0, 1)),
+                                          QDateTime(QDate(1999, 12, 31), QTime(12, 59, 59))};
+        for (const QLocale& locale :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const int order = systemDateOrder(locale);
+            const LoadedDateTreatment treatment(LoadedDateTreatment::Rewrite, order, order, locale);
+            for (const QDateTime& moment : moments) {
+                const QString stamp = generalDateText(moment, locale);
+                const QString loaded = treatment.apply(stamp).value_or(stamp);
+                QVERIFY2(readDateText(loaded, locale) == moment,
+                         qPrintable(locale.name() + ": " + stamp + " -> " + loaded));
+            }
+        }
+    }
+
     // The treatment reads the two common forms directly and hands every other text to readDateText. In every
     // locale Qt knows, whatever readDateText rewrites, the direct reading rewrites the same way; where the
     // locale's own parser cannot read the locale's own general form back (a handful of locales), the direct

@@ -8,7 +8,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +91,35 @@ private:
     qint64 m_limit;
 };
 
+// A file of `bytes` whose reads fail after `limit` bytes.
+class FailingReadDevice : public QIODevice
+{
+public:
+    FailingReadDevice(QByteArray bytes, qint64 limit) : m_bytes(std::move(bytes)), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 at = pos();
+        if (at >= m_limit && at < m_bytes.size()) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = qMin(max, qMin(m_limit, qint64(m_bytes.size())) - at);
+        std::copy_n(m_bytes.constData() + at, n, data);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_limit;
+};
+
 SelectionsLoad loadBytes(const QByteArray& bytes, int systemOrder, const QLocale& locale)
 {
     QBuffer buffer;
@@ -153,9 +185,14 @@ private slots:
             << 0 << true
             << QList<QStringList>{fields({"w", "a"}).mid(0, 25) << "x\r\ny"
                                                                 << "z"};
-        QTest::newRow("TAB inside the last field is kept")
-            << "0\r\n" + record(fields({"w"}).mid(0, 26) << "9:00:00 AM\tmore") << 0 << true
-            << QList<QStringList>{fields({"w"}).mid(0, 26) << "9:00:00 AM\tmore"};
+        // The format has 27 fields: what stands after a 27th TAB cannot be stored, and would keep the record
+        // from being saved again.
+        QTest::newRow("fields beyond the 27th dropped")
+            << "0\r\n" + record(fields({"w"}).mid(0, 26) << "9:00:00 AM\tmore\tand more") << 0 << true
+            << QList<QStringList>{fields({"w"}).mid(0, 26) << "9:00:00 AM"};
+        QTest::newRow("a TAB before the record's end dropped")
+            << "0\r\n" + record(fields({"w"}).mid(0, 26) << "9:00:00 AM\t") << 0 << true
+            << QList<QStringList>{fields({"w"}).mid(0, 26) << "9:00:00 AM"};
         QTest::newRow("character after the last CR dropped, LF or not")
             << QByteArray("0\r\n") + fields({"a"}).join(u'\t').toUtf8() + "\rXb" + QByteArray(26, '\t') + "\r\n"
             << 0 << true << QList<QStringList>{fields({"a"}), fields({"b"})};
@@ -307,28 +344,51 @@ private slots:
         QCOMPARE(line.count('\t'), kEntryFieldCount - 1);
     }
 
-    void save_refusesWhatCannotReadBack_data()
+    // One entry whose text the format cannot hold never costs the others their save: the list is written,
+    // that entry with its text made storable (a blank for each TAB, U+FFFD for a broken character).
+    void save_entryThatCannotBeStored_savedWithStorableText_data()
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("systemOrder");
-        QTest::newRow("TAB in web text") << int(WebText) << "a\tb" << int(DayFirst);
-        QTest::newRow("TAB in a date field") << int(Forwarded) << "\t" << int(DayFirst);
-        QTest::newRow("CR in the last field") << int(Time20) << "9:00:00 AM\r" << int(DayFirst);
-        QTest::newRow("lone surrogate") << int(Status) << QString(QChar(0xd800)) << int(DayFirst);
-        QTest::newRow("order that is no date order") << int(Status) << "ok" << 2;
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("TAB in web text") << int(WebText) << "a\tb"
+                                         << "a b";
+        QTest::newRow("TAB in a date field") << int(Forwarded) << "\t"
+                                             << " ";
+        QTest::newRow("CR in the last field") << int(Time20) << "9:00:00 AM\r"
+                                              << "9:00:00 AM ";
+        QTest::newRow("lone surrogate")
+            << int(Status) << QString(QChar(0xd800)) << QString(QChar(QChar::ReplacementCharacter));
     }
-    void save_refusesWhatCannotReadBack()
+    void save_entryThatCannotBeStored_savedWithStorableText()
     {
         QFETCH(int, field);
         QFETCH(QString, text);
-        QFETCH(int, systemOrder);
+        QFETCH(QString, saved);
+        const Entry good = entryOf(madeEntry("good"));
         Entry bad = entryOf(madeEntry("w"));
         bad[field] = text;
+        Entry expected = bad;
+        expected[field] = saved;
 
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QVERIFY(!SaveWebsiteLinks({entryOf(madeEntry("good")), bad}, systemOrder, buffer));
+        QVERIFY(SaveWebsiteLinks({good, bad, good}, DayFirst, buffer));
+        QCOMPARE(fieldLists(loadBytes(buffer.data(), DayFirst, kGb).entries),
+                 fieldLists({good, expected, good}));
+
+        TestHome home;
+        const QString path = selectionsFilePath();
+        QVERIFY(SaveWebsiteLinks({good}, DayFirst, path));
+        QVERIFY(SaveWebsiteLinks({bad, good}, DayFirst, path));
+        QCOMPARE(fieldLists(LoadWebsiteLinks(path, DayFirst, kGb).entries), fieldLists({expected, good}));
+    }
+
+    void save_orderThatIsNoDateOrder_isRefused()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!SaveWebsiteLinks({entryOf(madeEntry("good"))}, 2, buffer));
         QCOMPARE(buffer.data(), QByteArray());
 
         TestHome home;
@@ -338,9 +398,68 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
-        QVERIFY(!SaveWebsiteLinks({bad}, systemOrder, path));
+        QVERIFY(!SaveWebsiteLinks({entryOf(madeEntry("other"))}, 2, path));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    // A record with a 28th field loads into an entry that saves again, and the whole list with it.
+    void load_recordWithExtraField_listSavesAgain()
+    {
+        TestHome home;
+        const QString path = selectionsFilePath();
+        QStringList odd = madeEntry("odd");
+        odd.last() += u'\t';
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0\r\n" + record(madeEntry("first")) + odd.join(u'\t').toUtf8() + "\r\n" +
+                   record(madeEntry("last")));
+        file.close();
+
+        const SelectionsLoad load = LoadWebsiteLinks(path, DayFirst, kGb);
+        QCOMPARE(fieldLists(load.entries),
+                 (QList<QStringList>{madeEntry("first"), madeEntry("odd"), madeEntry("last")}));
+        QList<Entry> entries = load.entries;
+        entries[0][Status] = "Suceeded";
+        QVERIFY(SaveWebsiteLinks(entries, DayFirst, path));
+        QCOMPARE(fieldLists(LoadWebsiteLinks(path, DayFirst, kGb).entries), fieldLists(entries));
+    }
+
+    // A byte that is not UTF-8 is read as Windows-1252 in its own field only; the rest of the file stays UTF-8.
+    void load_decidesTheEncodingPerField_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QStringList>>("entries");
+        const QByteArray utf8 = record({QString::fromUtf8("café"), "http://x.test/", "Not Yet"});
+        QTest::newRow("one stray byte in another record")
+            << "0\r\n" + utf8 + record({"a"}).replace("a", "caf\xe9")
+            << QList<QStringList>{fields({QString::fromUtf8("café"), "http://x.test/", "Not Yet"}),
+                                  fields({QString::fromUtf8("café")})};
+        QTest::newRow("one stray byte in another field of the same record")
+            << "0\r\n" + record({QString::fromUtf8("Grüß €"), "p"}).replace("\tp\t", "\tna\xefve\t")
+            << QList<QStringList>{fields({QString::fromUtf8("Grüß €"), QString::fromUtf8("naïve")})};
+        QTest::newRow("a stray byte in one line of a web text")
+            << "0\r\n" + record({QString::fromUtf8("é\r\nline")}).replace("line", "\x93q\x94")
+            << QList<QStringList>{fields({QString::fromUtf8("é\r\n“q”")})};
+        QTest::newRow("UTF-8 cut at a field's end")
+            << QByteArray("0\r\nw\xc3\t\xc3\xbc") + QByteArray(kEntryFieldCount - 2, '\t') + "\r\n"
+            << QList<QStringList>{fields({QString::fromUtf8("wÃ"), QString::fromUtf8("ü")})};
+    }
+    void load_decidesTheEncodingPerField()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QStringList>, entries);
+        QCOMPARE(fieldLists(loadBytes(bytes, DayFirst, kGb).entries), entries);
+        TestHome home;
+        QFile file(selectionsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const SelectionsLoad load = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
+        QCOMPARE(fieldLists(load.entries), entries);
+        // Saved as UTF-8 and read back the same: nothing is garbled for good.
+        QVERIFY(SaveWebsiteLinks(load.entries, DayFirst, selectionsFilePath()));
+        QCOMPARE(fieldLists(LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb).entries), entries);
     }
 
     void save_failingDevice_reportsFailure()
@@ -412,6 +531,15 @@ private slots:
         QVERIFY(!missing.error.isEmpty());
         QVERIFY(missing.missing);
         QVERIFY(missing.entries.isEmpty());
+        QVERIFY(missing.mayReplaceFile());
+        // A missing folder on the way is as missing; a link that leads nowhere is not: its file may come back.
+        QVERIFY(LoadWebsiteLinks(home.installDir() + "/gone/QuillmoteSelections.txt", DayFirst, kGb).missing);
+        QCOMPARE(::symlink("gone.txt", QFile::encodeName(selectionsFilePath()).constData()), 0);
+        const SelectionsLoad dangling = LoadWebsiteLinks(selectionsFilePath(), DayFirst, kGb);
+        QVERIFY(!dangling.error.isEmpty());
+        QVERIFY(!dangling.missing);
+        QVERIFY(!dangling.mayReplaceFile());
+        QVERIFY(QFile::remove(selectionsFilePath()));
 
         const SelectionsLoad folder = LoadWebsiteLinks(home.installDir(), DayFirst, kGb);
         QVERIFY(!folder.error.isEmpty());
@@ -425,6 +553,133 @@ private slots:
         QVERIFY(none.error.isEmpty());
         QVERIFY(none.entries.isEmpty());
         QVERIFY(!none.hasOrderLine);
+        QVERIFY(none.mayReplaceFile());
+    }
+
+    // A file that is there but cannot be read is never taken for an empty list (the next save would replace
+    // it with one): it reports why, and it is not "missing".
+    void load_fileThatCannotBeRead_reportsIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("a link that leads to itself") << "loop";
+        QTest::newRow("a read that fails") << "io";
+        QTest::newRow("no permission to read") << "denied";
+        QTest::newRow("its folder cannot be searched") << "closed folder";
+    }
+    void load_fileThatCannotBeRead_reportsIt()
+    {
+        QFETCH(QString, kind);
+        TestHome home;
+        const QString path = selectionsFilePath();
+        const QByteArray nativePath = QFile::encodeName(path);
+        if ((kind == "denied" || kind == "closed folder") && ::geteuid() == 0)
+            QSKIP("root reads every file");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "loop") {
+            QCOMPARE(::symlink(nativePath.constData(), nativePath.constData()), 0);
+        } else if (kind == "io") {
+            // Reading the process's memory from address 0 fails with EIO.
+            QCOMPARE(::symlink("/proc/self/mem", nativePath.constData()), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("0\r\n" + record(madeEntry("kept")));
+            file.close();
+        }
+        const QString closed = kind == "closed folder" ? home.installDir() : path;
+        if (kind == "denied" || kind == "closed folder")
+            QVERIFY(QFile::setPermissions(closed, QFileDevice::WriteOwner));
+        const SelectionsLoad load = LoadWebsiteLinks(path, DayFirst, kGb);
+        QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!load.error.isEmpty());
+        QVERIFY2(load.error.contains(path), qPrintable(load.error));
+        QVERIFY(!load.missing);
+        QVERIFY(load.entries.isEmpty());
+        QVERIFY(!load.mayReplaceFile());
+    }
+
+    // The same through a device: a read that stops before the device's end is an error, not a short list.
+    void load_deviceThatFailsToRead_reportsIt()
+    {
+        const QByteArray bytes = "0\r\n" + record(madeEntry("first")) + record(madeEntry("second"));
+        FailingReadDevice device(bytes, 40);
+        const SelectionsLoad load = LoadWebsiteLinks(device, DayFirst, kGb);
+        QVERIFY(!load.error.isEmpty());
+        QVERIFY(!load.missing);
+        QVERIFY(load.entries.isEmpty());
+        QVERIFY(!load.mayReplaceFile());
+
+        FailingReadDevice whole(bytes, bytes.size());
+        const SelectionsLoad read = LoadWebsiteLinks(whole, DayFirst, kGb);
+        QVERIFY(read.error.isEmpty());
+        QCOMPARE(read.entries.size(), 2);
+        QVERIFY(read.mayReplaceFile());
+    }
+
+    // Only the leftovers of interrupted saves go: the file's name, a dot and six letters, as Qt draws them.
+    void leftoverSaveName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("leftover");
+        QTest::newRow("six letters") << "QuillmoteSelections.txt.AbCdEf" << true;
+        QTest::newRow("the file itself") << "QuillmoteSelections.txt" << false;
+        QTest::newRow("five letters") << "QuillmoteSelections.txt.AbCdE" << false;
+        QTest::newRow("seven letters") << "QuillmoteSelections.txt.AbCdEfG" << false;
+        QTest::newRow("a digit") << "QuillmoteSelections.txt.AbCd3f" << false;
+        QTest::newRow("no dot") << "QuillmoteSelections.txtxAbCdEf" << false;
+        QTest::newRow("another file's") << "QuillmoteTemplates.txt.AbCdEf" << false;
+        QTest::newRow("a longer name") << "MyQuillmoteSelections.txt.AbCdEf" << false;
+        QTest::newRow("other case") << "quillmoteselections.txt.AbCdEf" << false;
+        QTest::newRow("a backup") << "QuillmoteSelections.txt.bak" << false;
+    }
+    void leftoverSaveName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, leftover);
+        QCOMPARE(isLeftoverSaveName(name, "QuillmoteSelections.txt"), leftover);
+    }
+
+    void removeLeftoverSaves_removesOnlyThem()
+    {
+        TestHome home;
+        const QString path = selectionsFilePath();
+        const QString folder = home.installDir();
+        QVERIFY(SaveWebsiteLinks({entryOf(madeEntry("kept"))}, DayFirst, path));
+        // The name Qt gives a temporary file made from the file's name, as a save's is.
+        QString drawn;
+        {
+            QTemporaryFile temporary(path + ".XXXXXX");
+            QVERIFY(temporary.open());
+            drawn = QFileInfo(temporary.fileName()).fileName();
+        }
+        QVERIFY2(isLeftoverSaveName(drawn, "QuillmoteSelections.txt"), qPrintable(drawn));
+        const QStringList leftovers = {drawn, "QuillmoteSelections.txt.QwErTy", "Quillmote.ini.aBcDeF"};
+        const QStringList others = {"QuillmoteSelections.txt.bak", "QuillmoteSelections.txt.AbC12x",
+                                    "QuillmoteTemplates.txt.AbCdEf", "notes.txt"};
+        for (const QString& name : leftovers + others) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("0\r\nhalf a rec");
+        }
+        QVERIFY(QDir(folder).mkdir("QuillmoteSelections.txt.FoLdEr"));
+        QCOMPARE(
+            ::symlink("notes.txt", QFile::encodeName(folder + "/QuillmoteSelections.txt.LiNkEd").constData()),
+            0);
+
+        QCOMPARE(removeLeftoverSaves(path), 2);
+        QCOMPARE(removeLeftoverSaves(folder + "/Quillmote.ini"), 1);
+        const QStringList remaining =
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : leftovers)
+            QVERIFY2(!remaining.contains(name), qPrintable(name));
+        for (const QString& name :
+             others + QStringList{"QuillmoteSelections.txt", "QuillmoteSelections.txt.FoLdEr",
+                                  "QuillmoteSelections.txt.LiNkEd"})
+            QVERIFY2(remaining.contains(name), qPrintable(name));
+        QCOMPARE(LoadWebsiteLinks(path, DayFirst, kGb).entries.size(), 1);
+        QCOMPARE(removeLeftoverSaves(home.installDir() + "/no such folder/QuillmoteSelections.txt"), 0);
     }
 
     void tool_printsOrderAndLoadedEntries_data()
