@@ -313,7 +313,7 @@ void frmList::Form_Load()
     m_unsaved = false;
     Form_Resize();
     // A file that is there but could not be read still holds the user's list: it is never replaced.
-    if (!loaded.error.isEmpty() && !loaded.missing) {
+    if (!loaded.mayReplaceFile()) {
         m_fileUnreadable = true;
         m_readError = loaded.error;
         MessageBox::show(this, kUnreadableMessage.arg(loaded.error), kWarningTitle, MsgIcon::Exclamation);

@@ -311,11 +311,15 @@ bool isLeftoverSaveName(const QString& fileName, const QString& savedFileName)
     if (savedFileName.isEmpty() || fileName.size() != savedFileName.size() + 1 + kDrawn ||
         !fileName.startsWith(savedFileName) || fileName[savedFileName.size()] != u'.')
         return false;
+    bool capital = false;
     for (const QChar c : QStringView(fileName).last(kDrawn)) {
         if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
             return false;
+        capital = capital || (c >= u'A' && c <= u'Z');
     }
-    return true;
+    // Six small letters may well be a name a person gave ("backup", "before"): such a file is kept, at the
+    // cost of leaving one leftover in 64 behind.
+    return capital;
 }
 
 int removeLeftoverSaves(const QString& filePath)

@@ -633,6 +633,8 @@ private slots:
         QTest::newRow("a longer name") << "MyQuillmoteSelections.txt.AbCdEf" << false;
         QTest::newRow("other case") << "quillmoteselections.txt.AbCdEf" << false;
         QTest::newRow("a backup") << "QuillmoteSelections.txt.bak" << false;
+        QTest::newRow("a word of six small letters") << "QuillmoteSelections.txt.backup" << false;
+        QTest::newRow("one capital") << "QuillmoteSelections.txt.backuP" << true;
     }
     void leftoverSaveName()
     {
@@ -648,16 +650,18 @@ private slots:
         const QString folder = home.installDir();
         QVERIFY(SaveWebsiteLinks({entryOf(madeEntry("kept"))}, DayFirst, path));
         // The name Qt gives a temporary file made from the file's name, as a save's is.
+        // One in 64 names Qt draws has no capital and counts as a person's; draw until one has.
         QString drawn;
-        {
+        for (int attempt = 0; attempt < 100 && drawn == drawn.toLower(); ++attempt) {
             QTemporaryFile temporary(path + ".XXXXXX");
             QVERIFY(temporary.open());
             drawn = QFileInfo(temporary.fileName()).fileName();
         }
         QVERIFY2(isLeftoverSaveName(drawn, "QuillmoteSelections.txt"), qPrintable(drawn));
         const QStringList leftovers = {drawn, "QuillmoteSelections.txt.QwErTy", "Quillmote.ini.aBcDeF"};
-        const QStringList others = {"QuillmoteSelections.txt.bak", "QuillmoteSelections.txt.AbC12x",
-                                    "QuillmoteTemplates.txt.AbCdEf", "notes.txt"};
+        const QStringList others = {"QuillmoteSelections.txt.bak", "QuillmoteSelections.txt.backup",
+                                    "QuillmoteSelections.txt.AbC12x", "QuillmoteTemplates.txt.AbCdEf",
+                                    "notes.txt"};
         for (const QString& name : leftovers + others) {
             QFile file(folder + u'/' + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
