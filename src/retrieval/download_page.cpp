@@ -6,6 +6,8 @@
 #include "app/window_interfaces.h"
 
 #include <QAuthenticator>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -49,6 +51,81 @@ bool isNotOnServer(double contentLength, bool ruleApplies)
 bool shouldOfferCredentials(int alreadyOffered, const QString& user, const QString& password)
 {
     return alreadyOffered == 0 && !(user.isEmpty() && password.isEmpty());
+}
+
+namespace {
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+int portOf(const QUrl& url)
+{
+    return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
+} // namespace
+
+bool mayReceiveCredentials(const QUrl& asking, const QUrl& requested)
+{
+    if (asking.host().isEmpty() || asking.scheme() != requested.scheme() ||
+        asking.host().compare(requested.host(), Qt::CaseInsensitive) != 0 ||
+        portOf(asking) != portOf(requested))
+        return false;
+    return asking.scheme() == u"https" || (asking.scheme() == u"http" && isLoopbackHost(asking.host()));
+}
+
+bool isConfiguredProxy(const QNetworkProxy& asking, const QList<QNetworkProxy>& configured)
+{
+    if (asking.hostName().isEmpty())
+        return false;
+    for (const QNetworkProxy& proxy : configured) {
+        if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy &&
+            proxy.hostName().compare(asking.hostName(), Qt::CaseInsensitive) == 0 &&
+            proxy.port() == asking.port())
+            return true;
+    }
+    return false;
+}
+
+QString downloadFailureReason(const DownloadOutcome& outcome)
+{
+    switch (outcome.end) {
+    case DownloadEnd::Stored:
+    case DownloadEnd::NotStored:
+        return {};
+    case DownloadEnd::Stopped:
+        return QStringLiteral("stopped");
+    case DownloadEnd::NotOnServer:
+        return QStringLiteral("the file is not on the server");
+    case DownloadEnd::TooLarge:
+        return QStringLiteral("the page is larger than %1 MB").arg(kDownloadSizeLimit / (1024 * 1024));
+    case DownloadEnd::FileFailed:
+        return QStringLiteral("the page could not be written to a file: ") + outcome.errorText;
+    case DownloadEnd::SendFailed:
+    case DownloadEnd::ReadFailed:
+        break;
+    }
+    switch (outcome.error) {
+    case QNetworkReply::AuthenticationRequiredError:
+        return QStringLiteral("the server asks for a login (401) that was not given or not accepted");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("the proxy asks for a login (407) that was not given or not accepted");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the server's certificate is not trusted: ") + outcome.errorText;
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("timed out: ") + outcome.errorText;
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("refused a redirect from https to plain http");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the connection was refused");
+    default:
+        return outcome.errorText.isEmpty() ? QStringLiteral("the download failed") : outcome.errorText;
+    }
 }
 
 bool isUnknownAuthority(const QList<QSslError>& errors)
@@ -149,9 +226,9 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
 
     // One manager per download, so that no connection or credential outlives it.
     QNetworkAccessManager manager;
-    auto answerChallenge = [&](QAuthenticator* authenticator, int& offered,
-                               QNetworkReply::NetworkError refusal) {
-        if (shouldOfferCredentials(offered, context.authUser, context.authPassword)) {
+    auto answerChallenge = [&](QAuthenticator* authenticator, int& offered, QNetworkReply::NetworkError refusal,
+                               bool rightfulAsker) {
+        if (rightfulAsker && shouldOfferCredentials(offered, context.authUser, context.authPassword)) {
             authenticator->setUser(context.authUser);
             authenticator->setPassword(context.authPassword);
             ++offered;
@@ -161,17 +238,24 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
         }
     };
     QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, &manager,
-                     [&](QNetworkReply*, QAuthenticator* authenticator) {
+                     [&](QNetworkReply* asking, QAuthenticator* authenticator) {
                          answerChallenge(authenticator, offeredToServer,
-                                         QNetworkReply::AuthenticationRequiredError);
+                                         QNetworkReply::AuthenticationRequiredError,
+                                         mayReceiveCredentials(asking->url(), url));
                      });
-    QObject::connect(&manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
-                     [&](const QNetworkProxy&, QAuthenticator* authenticator) {
-                         answerChallenge(authenticator, offeredToProxy,
-                                         QNetworkReply::ProxyAuthenticationRequiredError);
-                     });
+    QObject::connect(
+        &manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
+        [&](const QNetworkProxy& asking, QAuthenticator* authenticator) {
+            answerChallenge(
+                authenticator, offeredToProxy, QNetworkReply::ProxyAuthenticationRequiredError,
+                isConfiguredProxy(asking, QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))));
+        });
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     std::unique_ptr<QNetworkReply> reply(manager.get(pageRequest(url, context)));
+    // Bytes that arrive faster than they are read wait in the network layer, up to this much.
+    reply->setReadBufferSize(kDownloadReadBuffer);
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
                      [&](const QList<QSslError>& errors) { certificateErrors += errors; });
 
@@ -184,12 +268,19 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
     bool answered = false;
     bool complete = false;
     while (!complete) {
+        const qint64 left = context.deadlineMs - elapsed.elapsed();
+        if (left <= 0) {
+            fail(outcome, answered ? DownloadEnd::ReadFailed : DownloadEnd::SendFailed,
+                 QNetworkReply::TimeoutError,
+                 QStringLiteral("the whole download took longer than %1 s").arg(context.deadlineMs / 1000));
+            break;
+        }
         const bool woken = waitProcessingEvents(
             [&] {
                 return reply->bytesAvailable() > 0 || reply->isFinished() ||
                        loginRefused != QNetworkReply::NoError || stopAsked(context);
             },
-            context.timeoutMs);
+            int(qMin<qint64>(context.timeoutMs, left)));
 
         if (stopAsked(context)) {
             endByStop();
@@ -199,6 +290,8 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
             fail(outcome, DownloadEnd::SendFailed, loginRefused, QStringLiteral("the login was refused"));
             break;
         }
+        if (!woken && elapsed.elapsed() >= context.deadlineMs)
+            continue; // the deadline's own failure, above
         if (!woken) {
             fail(outcome, answered ? DownloadEnd::ReadFailed : DownloadEnd::SendFailed,
                  QNetworkReply::TimeoutError, QStringLiteral("no progress within the time-out"));
@@ -222,6 +315,11 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
             outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const double length = contentLengthValue(reply->rawHeader("Content-Length"));
             outcome.contentLength = length > 0 && length < 1e15 ? static_cast<qint64>(length) : 0;
+            if (length > static_cast<double>(context.sizeLimit)) {
+                fail(outcome, DownloadEnd::TooLarge, QNetworkReply::UnknownContentError,
+                     QStringLiteral("the announced length is over the limit"));
+                break;
+            }
             if (isNotOnServer(length, context.notOnServerRule)) {
                 tell(context, kNotOnServerMessage, kDownloadErrorTitle, MsgIcon::Exclamation,
                      MsgButtons::OkCancel);
@@ -233,6 +331,12 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
         const QByteArray block = reply->read(context.blockSize);
         if (block.isEmpty() && !reply->isFinished())
             continue;
+        if (body.size() + block.size() > context.sizeLimit) {
+            outcome.bytesReceived = body.size() + block.size();
+            fail(outcome, DownloadEnd::TooLarge, QNetworkReply::UnknownContentError,
+                 QStringLiteral("the body grew over the limit"));
+            break;
+        }
         body += block;
         outcome.bytesReceived = body.size();
         if (context.progress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSslError>
 #include <QString>
@@ -29,6 +30,15 @@ inline constexpr char kDownloadAgent[] = "http sample";
 inline constexpr int kDownloadBlockSize = 2048;
 inline constexpr int kDownloadPauseMs = 5;
 inline constexpr int kDownloadTimeoutMs = 120000;
+// The largest body a download keeps. Real pages are far smaller (the largest of the news, shop and reference
+// pages we keep for testing is 1.6 MB, most are below 300 KB); a body past this is a server that never ends
+// or a file that is no page, and would only fill the memory.
+inline constexpr qint64 kDownloadSizeLimit = 32 * 1024 * 1024;
+// What the network layer may hold of a body that has arrived but has not been read yet.
+inline constexpr qint64 kDownloadReadBuffer = 256 * 1024;
+// The whole download, however steadily a server trickles: the step time-out alone would let a server that
+// sends a byte now and then hold a scheduler run for ever.
+inline constexpr int kDownloadDeadlineMs = 300000;
 // The update server answers a missing file with a page of exactly this many bytes.
 inline constexpr qint64 kNotOnServerLength = 4040;
 
@@ -44,7 +54,8 @@ struct DownloadContext
     // Receives "Status: Stopped" when StopRequested ends the download.
     StatusLine* status = nullptr;
     // Given to a server (401) or proxy (407) that asks for them, at most once each per download; never
-    // sent unasked.
+    // sent unasked. A server gets them only at the host and port of the address asked for (see
+    // mayReceiveCredentials); a proxy only when it is the one configured.
     QString authUser;
     QString authPassword;
 
@@ -53,6 +64,9 @@ struct DownloadContext
     int pauseMs = kDownloadPauseMs;
     // The longest wait for any one step: connecting, the answer, each block.
     int timeoutMs = kDownloadTimeoutMs;
+    // The longest the whole download may take, and the largest body it keeps.
+    int deadlineMs = kDownloadDeadlineMs;
+    qint64 sizeLimit = kDownloadSizeLimit;
     // Called after every block with the bytes received so far and the Content-Length (0 when absent).
     std::function<void(qint64 received, qint64 contentLength)> progress;
     // When set, asked instead of StopRequested (the update dialog's Abort button). A true answer ends the
@@ -67,7 +81,8 @@ enum class DownloadEnd {
     Stopped,     // StopRequested (or the caller's abort) ended it
     NotOnServer, // Content-Length 4040 under the update server's rule
     SendFailed,  // no answer: bad address, connection, certificate, refused redirect or login, time-out
-    ReadFailed,  // the answer's body broke off or stalled
+    ReadFailed,  // the answer's body broke off, stalled or did not arrive in time
+    TooLarge,    // the body is larger than the size limit
     FileFailed,  // the body arrived but the file could not be replaced
 };
 
@@ -113,6 +128,17 @@ bool isNotOnServer(double contentLength, bool ruleApplies);
 // Whether to answer a request for credentials: only while none were given to that party in this download,
 // and only when there is something to give (empty credentials would just draw the next refusal).
 bool shouldOfferCredentials(int alreadyOffered, const QString& user, const QString& password);
+
+// Whether a server that asks for a login at `asking` may have the download's credentials, given that the
+// user asked for `requested`: only the same host and port (a redirect to anywhere else gets none), and over
+// plain http only on this machine's loopback, since a password sent in clear can be read on the way.
+bool mayReceiveCredentials(const QUrl& asking, const QUrl& requested);
+
+// Whether the proxy that asks for a login is one of the proxies configured for the request.
+bool isConfiguredProxy(const QNetworkProxy& asking, const QList<QNetworkProxy>& configured);
+
+// Why a download failed, in a few words for the command line: empty when it did not fail.
+QString downloadFailureReason(const DownloadOutcome& outcome);
 
 // True when the certificate problems include an issuer that no trusted authority vouches for (self-signed,
 // or a chain that ends at an unknown root): the "Invalid CA" case.

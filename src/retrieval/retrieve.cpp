@@ -43,7 +43,8 @@ RetrieveOptions defaultRetrieveOptions()
     return options;
 }
 
-bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, const RetrieveOptions& options)
+bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, const RetrieveOptions& options,
+              QString* whyFailed)
 {
     const Clock& clock = options.clock ? *options.clock : systemClock();
     runState().Activity = ActivityRetrieve;
@@ -58,7 +59,9 @@ bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, con
     download.status = &host.statusLine();
     download.authUser = options.authUser;
     download.authPassword = options.authPassword;
-    bool result = DownloadPage(pageUrl, options.downloadedFile, download);
+    const DownloadOutcome outcome = downloadToFile(pageUrl, options.downloadedFile, download);
+    QString failure = downloadFailureReason(outcome);
+    bool result = outcome.end == DownloadEnd::Stored;
     if (result) {
         QFile page(options.downloadedFile);
         result = page.open(QIODevice::ReadOnly);
@@ -70,8 +73,14 @@ bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, con
             result = writeStripped(options.strippedFile, stripped);
             if (result)
                 host.progressIndicator().setProgress(kProgressWritten);
+            else
+                failure = QStringLiteral("the stripped page could not be written: ") + options.strippedFile;
+        } else {
+            failure = QStringLiteral("the downloaded page could not be read: ") + options.downloadedFile;
         }
     }
+    if (whyFailed)
+        *whyFailed = result ? QString() : failure;
 
     // The caption is left to the service's tick, which rewrites it every second.
     host.statusLine().setStatusText(savedStatus);
@@ -88,7 +97,7 @@ TestRetrievalResult testRetrieval(const QString& pageUrl, const QString& anchor,
     const auto wholeSeconds = [](const QDateTime& moment) { return moment.toSecsSinceEpoch(); };
     const qint64 started = wholeSeconds(clock.now());
     TestRetrievalResult result;
-    result.retrieved = Retrieve(pageUrl, RetrieveMode::TestOnly, host, options);
+    result.retrieved = Retrieve(pageUrl, RetrieveMode::TestOnly, host, options, &result.failure);
     if (result.retrieved)
         result.text = FindTextInFile(options.strippedFile, anchor, &host.progressIndicator());
     else

@@ -62,7 +62,9 @@ inline constexpr char16_t kStatusRetrieving[] = u"Status: Retrieving";
 // Brings one page up to date on disk: downloads it, strips it and writes the stripped-text file the anchor
 // search reads. Returns true when both files were written. Shows "Status: Retrieving" meanwhile and puts
 // the status text back afterwards; in Real mode stamps the entry's "Retrieved" column, also on failure.
-bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, const RetrieveOptions& options);
+// `whyFailed`, when given, receives the reason of a failure.
+bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, const RetrieveOptions& options,
+              QString* whyFailed = nullptr);
 
 // The settings dialog's test: a test-only retrieval, then the anchor search on success. The text is what
 // would be sent ("Retrieve Failure" when the page could not be had); seconds counts whole clock seconds.
@@ -70,6 +72,8 @@ struct TestRetrievalResult
 {
     bool retrieved = false;
     QString text;
+    // Why the page could not be had, when it could not.
+    QString failure;
     qint64 seconds = 0;
 };
 inline constexpr char16_t kRetrieveFailure[] = u"Retrieve Failure";

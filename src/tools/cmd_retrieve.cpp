@@ -29,6 +29,8 @@ int runRetrieve(const QStringList& args)
     writeOut(result.text);
     writeErr(QStringLiteral("Page Address: ") + args[0] + u'\n');
     writeErr(QStringLiteral("Time Taken: ") + QString::number(result.seconds) + QStringLiteral(" Seconds\n"));
+    if (!result.retrieved)
+        writeErr(QStringLiteral("Failure: ") + result.failure + u'\n');
     return result.retrieved ? 0 : 1;
 }
 

@@ -452,6 +452,67 @@ private slots:
                  qPrintable(seen[1]));
     }
 
+    // The login goes to the address the user gave, not to wherever a redirect leads.
+    void serverCredentials_notSentAfterARedirectLeavesTheHost()
+    {
+        DownloadContext context;
+        context.authUser = QStringLiteral("alice");
+        context.authPassword = QStringLiteral("s3cret:x");
+        // Both names are this machine, but they are two hosts to a browser and to us.
+        const QString elsewhere = QStringLiteral("http://localhost:%1/auth/alice/s3cret:x").arg(m_httpPort);
+        const QString address =
+            http(QStringLiteral("/redirect?to=") + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere)));
+        const DownloadOutcome outcome = downloadToFile(address, target(), context);
+        QCOMPARE(outcome.end, DownloadEnd::SendFailed);
+        QCOMPARE(outcome.error, QNetworkReply::AuthenticationRequiredError);
+        QCOMPARE(readFile(target()), kOldContent);
+        for (const QString& request : takeRequests())
+            QVERIFY2(request.contains(u" auth=- "), qPrintable(request));
+    }
+
+    void tooLargeOrTooLong_endsWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::newRow("announced length over the limit")
+            << "/bytes/300000" << int(DownloadEnd::TooLarge) << QNetworkReply::UnknownContentError;
+        QTest::newRow("no length, body grows over the limit")
+            << "/chunked/300000" << int(DownloadEnd::TooLarge) << QNetworkReply::UnknownContentError;
+        QTest::newRow("endless body") << "/endless" << int(DownloadEnd::TooLarge)
+                                      << QNetworkReply::UnknownContentError;
+        // Every byte comes well within the step time-out; only the whole download's deadline ends it.
+        QTest::newRow("a byte every 50 ms")
+            << "/trickle/50" << int(DownloadEnd::ReadFailed) << QNetworkReply::TimeoutError;
+    }
+    void tooLargeOrTooLong_endsWithinTheLimits()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, end);
+        QFETCH(QNetworkReply::NetworkError, error);
+        DownloadContext context;
+        context.sizeLimit = 100000;
+        context.deadlineMs = 1500;
+        const DownloadOutcome outcome = downloadToFile(http(path), target(), context);
+        QCOMPARE(int(outcome.end), end);
+        QCOMPARE(outcome.error, error);
+        QVERIFY(outcome.bytesReceived <= context.sizeLimit + context.blockSize);
+        QCOMPARE(readFile(target()), kOldContent);
+        QVERIFY(!downloadFailureReason(outcome).isEmpty());
+    }
+
+    void bodyAtTheLimit_isStored()
+    {
+        DownloadContext context;
+        context.sizeLimit = 5000;
+        QCOMPARE(downloadToFile(http(QStringLiteral("/bytes/5000")), target(), context).end,
+                 DownloadEnd::Stored);
+        QCOMPARE(readFile(target()), pattern(5000));
+        QCOMPARE(downloadToFile(http(QStringLiteral("/close/5001")), target(), context).end,
+                 DownloadEnd::TooLarge);
+        QCOMPARE(readFile(target()), pattern(5000));
+    }
+
     void stop_duringSlowBody_data()
     {
         QTest::addColumn<QString>("how");

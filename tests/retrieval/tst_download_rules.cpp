@@ -150,6 +150,74 @@ private slots:
         QCOMPARE(::shouldOfferCredentials(offered, user, password), offer);
     }
 
+    void mayReceiveCredentials_data()
+    {
+        QTest::addColumn<QString>("asking");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<bool>("give");
+        QTest::newRow("https, same host") << "https://pages.example/a"
+                                          << "https://pages.example/b" << true;
+        QTest::newRow("https, host in other case") << "https://PAGES.example/"
+                                                   << "https://pages.example/" << true;
+        QTest::newRow("https, default port spelt out") << "https://pages.example:443/"
+                                                       << "https://pages.example/" << true;
+        QTest::newRow("https, other port") << "https://pages.example:8443/"
+                                           << "https://pages.example/" << false;
+        QTest::newRow("https, other host") << "https://evil.example/"
+                                           << "https://pages.example/" << false;
+        QTest::newRow("https, a sub-domain") << "https://a.pages.example/"
+                                             << "https://pages.example/" << false;
+        QTest::newRow("redirected from https to http") << "http://pages.example/"
+                                                       << "https://pages.example/" << false;
+        QTest::newRow("plain http on the network") << "http://pages.example/"
+                                                   << "http://pages.example/" << false;
+        QTest::newRow("plain http on loopback") << "http://127.0.0.1:8080/"
+                                                << "http://127.0.0.1:8080/" << true;
+        QTest::newRow("plain http on localhost") << "http://localhost:8080/"
+                                                 << "http://localhost:8080/" << true;
+        QTest::newRow("plain http on IPv6 loopback") << "http://[::1]:8080/"
+                                                     << "http://[::1]:8080/" << true;
+        QTest::newRow("loopback, but another name for it") << "http://localhost:8080/"
+                                                           << "http://127.0.0.1:8080/" << false;
+        QTest::newRow("127.x is all loopback") << "http://127.1.2.3/"
+                                               << "http://127.1.2.3/" << true;
+        QTest::newRow("a name that merely starts so") << "http://127.0.0.1.example/"
+                                                      << "http://127.0.0.1.example/" << false;
+    }
+    void mayReceiveCredentials()
+    {
+        QFETCH(QString, asking);
+        QFETCH(QString, requested);
+        QFETCH(bool, give);
+        QCOMPARE(::mayReceiveCredentials(QUrl(asking), QUrl(requested)), give);
+    }
+
+    void isConfiguredProxy_data()
+    {
+        const QNetworkProxy configured(QNetworkProxy::HttpProxy, QStringLiteral("proxy.example"), 3128);
+        QTest::addColumn<QNetworkProxy>("asking");
+        QTest::addColumn<QList<QNetworkProxy>>("proxies");
+        QTest::addColumn<bool>("give");
+        QTest::newRow("the configured one") << configured << QList<QNetworkProxy>{configured} << true;
+        QTest::newRow("another port") << QNetworkProxy(QNetworkProxy::HttpProxy, "proxy.example", 8080)
+                                      << QList<QNetworkProxy>{configured} << false;
+        QTest::newRow("another host") << QNetworkProxy(QNetworkProxy::HttpProxy, "evil.example", 3128)
+                                      << QList<QNetworkProxy>{configured} << false;
+        QTest::newRow("none configured")
+            << configured << QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)} << false;
+        QTest::newRow("second of two")
+            << configured << QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy), configured} << true;
+        QTest::newRow("asking without a name")
+            << QNetworkProxy(QNetworkProxy::HttpProxy, "", 3128) << QList<QNetworkProxy>{configured} << false;
+    }
+    void isConfiguredProxy()
+    {
+        QFETCH(QNetworkProxy, asking);
+        QFETCH(QList<QNetworkProxy>, proxies);
+        QFETCH(bool, give);
+        QCOMPARE(::isConfiguredProxy(asking, proxies), give);
+    }
+
     void isUnknownAuthority_data()
     {
         QTest::addColumn<QList<QSslError>>("errors");

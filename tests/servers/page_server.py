@@ -19,6 +19,10 @@ Routes (both servers):
     /slow/<blocks>/<size>/<ms>
                           Content-Length blocks * size; one block of `size` bytes (seed 0) every `ms` ms
     /stall/<seconds>      Content-Length 1000, 10 bytes, then nothing for that many seconds
+    /endless              200 without Content-Length: bytes (seed 0) in blocks of 64 KiB for as long as the
+                          client reads (at most ENDLESS_LIMIT_SECONDS)
+    /trickle/<ms>         200 without Content-Length: one byte every `ms` ms, for at most
+                          ENDLESS_LIMIT_SECONDS
     /redirect?to=<url>    302 to the given address (absolute, or a path on the same server)
     /auth/<user>/<pass>   401 with a Basic challenge unless the request carries exactly those credentials;
                           then 200 "welcome"
@@ -41,6 +45,8 @@ PROXY_USER = "proxyuser"
 PROXY_PASSWORD = "proxypass"
 
 log_lock = threading.Lock()
+# Even a client that never gives up gets an end from these routes.
+ENDLESS_LIMIT_SECONDS = 900
 
 
 def say(line):
@@ -160,6 +166,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(pattern(10))
         self.wfile.flush()
         time.sleep(float(args[0]))
+        self.close_connection = True
+
+    def route_endless(self, args, query):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        block = pattern(65536)
+        end = time.monotonic() + ENDLESS_LIMIT_SECONDS
+        while time.monotonic() < end:
+            self.wfile.write(block)
+        self.close_connection = True
+
+    def route_trickle(self, args, query):
+        delay = int(args[0]) / 1000.0
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        end = time.monotonic() + ENDLESS_LIMIT_SECONDS
+        while time.monotonic() < end:
+            self.wfile.write(b"x")
+            self.wfile.flush()
+            time.sleep(delay)
         self.close_connection = True
 
     def route_redirect(self, args, query):
