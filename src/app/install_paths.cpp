@@ -34,6 +34,27 @@ QString runtimeFolder()
     return configFolder();
 }
 
+void makePrivate(const QString& folder)
+{
+    const QFileInfo root(folder);
+    if (!root.isDir() || root.isSymLink())
+        return;
+    QFile::setPermissions(folder, kPrivateFolder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            QFile::setPermissions(entry.filePath(), kPrivateFolder);
+        } else if (entry.isFile()) {
+            const QFileDevice::Permissions keep = entry.permissions() & QFileDevice::ExeOwner;
+            QFile::setPermissions(entry.filePath(), kPrivateFile | keep);
+        }
+    }
+}
+
 bool ensureFolder(const QString& path, bool privateMode)
 {
     QDir dir(path);
@@ -65,10 +86,12 @@ bool provideInstallFolder()
 bool provideInstallFolder(const QString& source)
 {
     const QString target = installFolder();
-    if (!ensureFolder(target))
+    if (!ensureFolder(target, true))
         return false;
-    if (source.isEmpty())
+    if (source.isEmpty()) {
+        makePrivate(target);
         return true;
+    }
     QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
@@ -81,5 +104,6 @@ bool provideInstallFolder(const QString& source)
         // Shipped files arrive read-only from a package; the user's copy is theirs to change.
         QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
     }
+    makePrivate(target);
     return true;
 }

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
+
+// What the program writes is the user's alone: the list of pages a person watches and the pages themselves
+// are nobody else's business.
+inline constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kPrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Takes every permission of others and of the group off the folder, and off every file and folder in it
+// (links are left alone: what they point to is not ours to change). An owner's execute bit on a file stays.
+void makePrivate(const QString& folder);
 
 // The install folder: every file of the program lives here (provider scripts, templates, the selections
 // file, the page files). $QUILLMOTE_HOME when set, else the user's data folder + "/Quillmote". It never
@@ -22,7 +33,8 @@ bool ensureFolder(const QString& path, bool privateMode = false);
 // executable first so that a build tree works like an installed copy. Empty when there is none.
 QString shippedDataFolder();
 
-// Creates the install folder and copies into it every shipped file that is missing there. The user's own
-// files are never overwritten. Returns false when the folder cannot be created.
+// Creates the install folder (private, see makePrivate, also when an older copy left it open to others) and
+// copies into it every shipped file that is missing there. The user's own files are never overwritten.
+// Returns false when the folder cannot be created.
 bool provideInstallFolder();
 bool provideInstallFolder(const QString& shippedFolder);

@@ -290,6 +290,7 @@ bool SaveWebsiteLinks(const QList<Entry>& entries, int systemOrder, const QStrin
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    file.setPermissions(kPrivateFile);
     if (!writeAll(file, encodeSystemText(selectionsText(entries, systemOrder)))) {
         const QString why = file.errorString();
         file.cancelWriting();

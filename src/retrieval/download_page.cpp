@@ -1,5 +1,6 @@
 #include "retrieval/download_page.h"
 
+#include "app/install_paths.h"
 #include "app/numeric_value.h"
 #include "app/run_state.h"
 #include "app/wait.h"
@@ -360,7 +361,9 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
     }
     // The file changes only now, and in one step: it holds exactly this body or its old content.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+    if (file.open(QIODevice::WriteOnly))
+        file.setPermissions(kPrivateFile);
+    if (!file.isOpen() || file.write(body) != body.size() || !file.commit()) {
         fail(outcome, DownloadEnd::FileFailed, QNetworkReply::NoError, file.errorString());
         return outcome;
     }

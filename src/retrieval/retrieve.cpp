@@ -26,6 +26,7 @@ bool writeStripped(const QString& path, const QByteArray& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    file.setPermissions(kPrivateFile);
     file.write(text);
     file.write("\r\n", 2);
     return file.commit();

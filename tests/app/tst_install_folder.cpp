@@ -1,4 +1,5 @@
 #include "app/install_paths.h"
+#include "entries/selections_file.h"
 #include "support/test_home.h"
 
 #include <QFile>
@@ -46,6 +47,49 @@ private slots:
         qputenv("QUILLMOTE_HOME", QFile::encodeName(home.path() + "/second"));
         QVERIFY(provideInstallFolder(QString()));
         QVERIFY(QFileInfo(home.path() + "/second").isDir());
+    }
+
+    // An older copy left the folder and its files readable by everyone; the next start closes them.
+    void oldInstallOpenToOthers_isMadePrivate()
+    {
+        TestHome home;
+        const QString folder = installFolder();
+        write(folder + "/QuillmoteSelections.txt", "0\r\n");
+        write(folder + "/HTMLDownloaded.txt", "<html>");
+        write(folder + "/help/index.html", "help");
+        write(folder + "/Farcaller", "#!/bin/sh\n");
+        write(home.path() + "/elsewhere.txt", "not ours to change");
+        const auto open =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto openFolder = open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        for (const char* file : {"/QuillmoteSelections.txt", "/HTMLDownloaded.txt", "/help/index.html"})
+            QVERIFY(QFile::setPermissions(folder + file, open));
+        QVERIFY(QFile::setPermissions(folder + "/Farcaller", openFolder));
+        QVERIFY(QFile::setPermissions(home.path() + "/elsewhere.txt", open));
+        QVERIFY(QFile::link(home.path() + "/elsewhere.txt", folder + "/link.txt"));
+        QVERIFY(QFile::setPermissions(folder, openFolder));
+        QVERIFY(QFile::setPermissions(folder + "/help", openFolder));
+
+        QVERIFY(provideInstallFolder(QString()));
+        const auto mode = [](const QString& path) {
+            return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077);
+        };
+        const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto privateFolder = privateFile | QFileDevice::ExeOwner;
+        QCOMPARE(mode(folder), QFileDevice::Permissions(privateFolder));
+        QCOMPARE(mode(folder + "/help"), QFileDevice::Permissions(privateFolder));
+        QCOMPARE(mode(folder + "/QuillmoteSelections.txt"), QFileDevice::Permissions(privateFile));
+        QCOMPARE(mode(folder + "/HTMLDownloaded.txt"), QFileDevice::Permissions(privateFile));
+        QCOMPARE(mode(folder + "/help/index.html"), QFileDevice::Permissions(privateFile));
+        QCOMPARE(mode(folder + "/Farcaller"),
+                 QFileDevice::Permissions(privateFolder)); // the add-on stays a program
+        QCOMPARE(mode(home.path() + "/elsewhere.txt"),
+                 QFileDevice::Permissions(open)); // reached through a link only
+
+        // What the program writes from now on is made private from the start.
+        QVERIFY(QFile::remove(folder + "/QuillmoteSelections.txt"));
+        QVERIFY(SaveWebsiteLinks({}, 0, folder + "/QuillmoteSelections.txt"));
+        QCOMPARE(mode(folder + "/QuillmoteSelections.txt"), QFileDevice::Permissions(privateFile));
     }
 };
 
