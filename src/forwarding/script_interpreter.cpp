@@ -172,9 +172,9 @@ void ScriptInterpreter::pressReturn()
 {
     // Enter may send a form, and then the rest of the script belongs on the page that comes; or the page may
     // handle the key itself, and then no page comes. The browser tells that a page began to load only a
-    // moment after the key, so a load is looked for for a short while before the key counts as one that sets
-    // off none. A page that does begin is waited for like any other: it must come within the page time-out,
-    // or nothing more of the script is played and nothing is called sent.
+    // moment after the key, so the key counts as one that sets off no page only when no load has begun
+    // within a short grace period. A page that does begin is waited for like any other: it must come within
+    // the page time-out, or nothing more of the script is played and nothing is called sent.
     PageWatch& watch = m_window.pageWatch();
     watch.PageLoaded = false;
     pressKey(ScriptKey::Enter);
