@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -13,6 +14,15 @@ namespace {
 const QString kHeader = QStringLiteral("[Provider]");
 constexpr qsizetype kPrefixLength = 3;  // "SMS"
 constexpr qsizetype kSuffixLength = 17; // " Logon Script.txt"
+
+// The files of a folder whose names match "SMS*.txt", sorted by name.
+QStringList scriptFiles(const QString& folder)
+{
+    // QDir matches name filters without regard to case unless told otherwise.
+    QStringList files = QDir(folder).entryList({QStringLiteral("SMS*.txt")}, QDir::Files);
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 } // namespace
 
@@ -67,7 +77,18 @@ std::optional<ScriptHeader> ReadScriptHeader(const QString& path, QString* error
 
 QString ProviderScriptPath(const QString& entryName)
 {
-    return installPath(QStringLiteral("SMS") + entryName + QStringLiteral(" Logon Script.txt"));
+    const QString fileName = QStringLiteral("SMS") + entryName + QStringLiteral(" Logon Script.txt");
+    const QString rebuilt = installPath(fileName);
+    if (QFileInfo::exists(rebuilt))
+        return rebuilt;
+    // The menu lists scripts whatever the letter case of the "SMS" and " Logon Script.txt" in their names,
+    // and the folder tells such names apart: a script named so keeps its own name. Listed in the menu's order,
+    // so that two names that differ only there lead where the first of them stands.
+    for (const QString& file : scriptFiles(installFolder())) {
+        if (file.compare(fileName, Qt::CaseInsensitive) == 0 && providerEntryName(file) == entryName)
+            return installPath(file);
+    }
+    return rebuilt;
 }
 
 std::optional<QString> providerEntryName(const QString& fileName)
@@ -82,11 +103,8 @@ std::optional<QString> providerEntryName(const QString& fileName)
 
 QStringList providerEntryNames(const QString& folder)
 {
-    // QDir matches name filters without regard to case unless told otherwise.
-    QStringList files = QDir(folder).entryList({QStringLiteral("SMS*.txt")}, QDir::Files);
-    std::sort(files.begin(), files.end());
     QStringList names;
-    for (const QString& file : std::as_const(files)) {
+    for (const QString& file : scriptFiles(folder)) {
         if (const std::optional<QString> name = providerEntryName(file))
             names.append(*name);
     }

@@ -44,7 +44,9 @@ struct ScriptHeader
 std::optional<ScriptHeader> ReadScriptHeader(const QString& path, QString* error = nullptr);
 
 // The path of a provider's script rebuilt from its Provider menu entry name (which keeps the blank after
-// "SMS"): the install folder + "SMS" + name + " Logon Script.txt".
+// "SMS"): the install folder + "SMS" + name + " Logon Script.txt". When no file of that name exists but the
+// folder holds a script with this entry name whose "SMS" and " Logon Script.txt" are written in other letter
+// case (the menu lists it), the path of that file, so that the name leads back to the file it came from.
 QString ProviderScriptPath(const QString& entryName);
 
 // The Provider menu entry name of a script file name: the name without its first 3 characters ("SMS") and its

@@ -57,6 +57,11 @@ void ForwardingWindow::sleep(int ms)
     QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+bool ForwardingWindow::waitUntil(const std::function<bool()>& done, int ms)
+{
+    return waitProcessingEvents(done, ms);
+}
+
 ScriptInterpreter::ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock)
     : m_window(window), m_browser(browser), m_clock(clock)
 {}
@@ -100,10 +105,7 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
 
         const Settings& settings = appSettings();
         while (playback.hasMore()) {
-            if (runState().StopRequested) {
-                runState().StopRequested = false;
-                throw Ending{userAbort()};
-            }
+            endOnStopRequest();
             switch (playback.next()) {
             case ScriptCommand::None:
                 break;
@@ -126,14 +128,7 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
                 pressKey(ScriptKey::Tab);
                 break;
             case ScriptCommand::Return:
-                // This wait has no time-out and does not look at a stop request.
-                pressKey(ScriptKey::Enter);
-                while (m_browser.readyState() == 1) {
-                    m_window.processEvents();
-                    m_window.setStatusText(kStatusLoading);
-                }
-                settle(true);
-                m_window.setStatusText(kStatusPageLoaded);
+                pressReturn();
                 break;
             case ScriptCommand::Submit:
                 pressKey(ScriptKey::Enter);
@@ -165,9 +160,37 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
     return result;
 }
 
-void ScriptInterpreter::awaitPage(bool stopServiceTick)
+void ScriptInterpreter::endOnStopRequest()
 {
-    switch (waitForPage(stopServiceTick)) {
+    if (runState().StopRequested) {
+        runState().StopRequested = false;
+        throw Ending{userAbort()};
+    }
+}
+
+void ScriptInterpreter::pressReturn()
+{
+    // Enter may send a form, and then the rest of the script belongs on the page that comes; or the page may
+    // handle the key itself, and then no page comes. The browser tells that a page began to load only a
+    // moment after the key, so the key counts as one that sets off no page only when no load has begun
+    // within a short grace period. A page that does begin is waited for like any other: it must come within
+    // the page time-out, or nothing more of the script is played and nothing is called sent.
+    PageWatch& watch = m_window.pageWatch();
+    watch.PageLoaded = false;
+    pressKey(ScriptKey::Enter);
+    const bool loadBegan = m_window.waitUntil(
+        [&] { return watch.PageLoaded || runState().StopRequested || m_browser.readyState() == 1; },
+        kLoadStartGraceMs);
+    endOnStopRequest();
+    if (loadBegan)
+        awaitPage(true, true);
+    settle(true);
+    m_window.setStatusText(kStatusPageLoaded);
+}
+
+void ScriptInterpreter::awaitPage(bool stopServiceTick, bool pageMayHaveLoaded)
+{
+    switch (waitForPage(stopServiceTick, pageMayHaveLoaded)) {
     case WaitEnd::Stopped:
         throw Ending{userAbort()};
     case WaitEnd::TimedOut:
@@ -177,11 +200,12 @@ void ScriptInterpreter::awaitPage(bool stopServiceTick)
     }
 }
 
-ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick)
+ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, bool pageMayHaveLoaded)
 {
     PageWatch& watch = m_window.pageWatch();
     watch.PageRetrieveTimeOut = 0;
-    watch.PageLoaded = false;
+    if (!pageMayHaveLoaded)
+        watch.PageLoaded = false;
     m_window.setPageTimerRunning(true);
     while (!watch.PageLoaded) {
         m_window.setStatusText(kStatusLoading);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class Clock;
 
 // Shared between the browser's notifications and the page waits of a forwarding.
@@ -60,6 +62,9 @@ public:
     virtual void pause(int ms);
     // Waits `ms` milliseconds without handling any event.
     virtual void sleep(int ms);
+    // Handles events until `done` answers true, for `ms` milliseconds of elapsed time at most; returns what
+    // `done` answered last.
+    virtual bool waitUntil(const std::function<bool()>& done, int ms);
 };
 
 // What a forwarding reaches of the embedded browser. Each operation throws ForwardingFailure when it fails.
@@ -98,6 +103,8 @@ public:
     // The page wait gives up when PageRetrieveTimeOut passes this: on the 61st tick of Timer2.
     static constexpr int kPageTimeOutTicks = 60;
     static constexpr int kSettleMs = 1000;
+    // How long after a "VK_RETURN" key the browser may take to tell that the key set off a page.
+    static constexpr int kLoadStartGraceMs = 1000;
 
     // Plays the script at `scriptPath` with `message` and returns the result: "Suceeded", "Page Timeout",
     // "User Abort", "Browser Failure" or a failure's description. On success the entry of the current due
@@ -113,9 +120,14 @@ public:
 
 private:
     enum class WaitEnd { Loaded, TimedOut, Stopped };
-    WaitEnd waitForPage(bool stopServiceTick);
+    // Waits for a page that is coming. With `pageMayHaveLoaded` the page may have completed already (since
+    // PageLoaded was last cleared), and then the wait is over at once.
+    WaitEnd waitForPage(bool stopServiceTick, bool pageMayHaveLoaded);
     // Waits for the page; a stop or a time-out ends the play-back with its result.
-    void awaitPage(bool stopServiceTick);
+    void awaitPage(bool stopServiceTick, bool pageMayHaveLoaded = false);
+    // "VK_RETURN": Enter, and the page it sets off, if any.
+    void pressReturn();
+    void endOnStopRequest();
     void settle(bool processingEvents);
     void typeValue(const QString& text, int progress);
     void pressKey(ScriptKey key);

@@ -15,6 +15,8 @@ constexpr qsizetype kFirstPageWindow = 10;   // page windows from this far after
 constexpr qsizetype kLastPageWindow = 158;   // ...up to and including this far
 constexpr qsizetype kFirstAnchorWindow = 10; // anchor windows from its eleventh character on
 constexpr qsizetype kWindowLength = 3;
+// The retrieval ends the stripped-text file with this; the stripped page itself holds no line break.
+constexpr QStringView kFileLineEnd = u"\r\n";
 
 // A text as code points, with where each one begins in the UTF-16 text (and the text's length at the end),
 // so that the extract is taken from the text itself. A lone surrogate counts as one character.
@@ -107,8 +109,14 @@ QString FindText(const QString& pageText, const QString& anchor, ProgressIndicat
     setProgress(progress, 40);
     QString result = textNotLocatedMessage();
     if (at >= 0) {
+        // The line end that closes the stripped-text file is no text of the page: typed into a one-line
+        // message field it would be Enter, and send the form before the script does. The search above still
+        // runs over the whole text, so what is located and what is not stays the same.
+        const qsizetype pageEnd =
+            pageText.endsWith(kFileLineEnd) ? pageText.size() - kFileLineEnd.size() : pageText.size();
         const qsizetype from = page.starts[std::size_t(at)];
-        const qsizetype to = page.starts[std::size_t(std::min(at + kExtractLength, page.size()))];
+        const qsizetype end = page.starts[std::size_t(std::min(at + kExtractLength, page.size()))];
+        const qsizetype to = std::max(from, std::min(end, pageEnd));
         result = pageText.mid(from, to - from);
     }
     setProgress(progress, 50);

@@ -11,7 +11,8 @@ textNotLocatedMessage(); // "Text not located website may have been changed plea
 
 // Finds an entry's anchor in the text of a stripped page and returns the 160 characters that begin there
 // (fewer at the end of the text), or textNotLocatedMessage(). Characters are Unicode code points: a
-// surrogate pair is one character and is never cut in half.
+// surrogate pair is one character and is never cut in half. A CR LF that ends the text is the line end of
+// the stripped-text file: it is searched like the rest, but never part of an extract, which stops before it.
 //
 // The anchor's first ten characters are searched for ignoring letter case (simple Unicode case folding of
 // each character, which never changes the number of characters), counting occurrences without overlap.

@@ -89,10 +89,10 @@ private slots:
                                           << "Retrieve Failure";
         QTest::newRow("anchor not on the page") << page(html) << "Weather today" << textNotLocatedMessage();
         QTest::newRow("anchor found") << page(html) << "latest news"
-                                      << "Latest news: the river rose by two metres overnight.\n";
+                                      << "Latest news: the river rose by two metres overnight.";
         QTest::newRow("address far wider than the screen")
             << page(html).replace("/html?", "/html?session=" + QString(400, 'x') + "&") << "latest news"
-            << "Latest news: the river rose by two metres overnight.\n";
+            << "Latest news: the river rose by two metres overnight.";
     }
     void freshCapture_test()
     {

@@ -13,17 +13,19 @@
 class SmsSimulator
 {
 public:
-    // Empty on success, else what went wrong.
-    QString start()
+    // Empty on success, else what went wrong. `options` go to the simulator as they are (see its --help):
+    // "--signin-delay", "3" for a slow sign-in, for instance.
+    QString start(const QStringList& options = {})
     {
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
         QString error;
         const QStringList ports = m_server.start(
             QStringLiteral("sms_sim.py"),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--https"),
-             QStringLiteral("--workdir"), m_dir.path(), QStringLiteral("--log"), logPath(),
-             QStringLiteral("--stop-on-eof"), QStringLiteral("--lifetime"), QStringLiteral("900")},
+            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--https"),
+                        QStringLiteral("--workdir"), m_dir.path(), QStringLiteral("--log"), logPath(),
+                        QStringLiteral("--stop-on-eof"), QStringLiteral("--lifetime"), QStringLiteral("900")} +
+                options,
             2, &error);
         if (ports.isEmpty())
             return error;

@@ -245,6 +245,31 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    void scriptNamedInSmallLetters_pickedByItsOwnName_andTicked()
+    {
+        TestHome home;
+        const QString real = installPath("sms x logon script.txt");
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Provider]\r\nhttp://127.0.0.1:1/x\r\n");
+        file.close();
+        frmList window;
+        QCOMPARE(window.providerEntries().first()->text(), " x");
+        QString webSite, script;
+        whenDialogOpens([&](frmProvider& dialog) {
+            webSite = dialog.Label40()->text();
+            script = dialog.Label7()->text();
+            click(&dialog, "OK");
+        });
+        window.ddmSub_Click(0);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(webSite, "http://127.0.0.1:1/x");
+        QCOMPARE(script, real);
+        QCOMPARE(appSettings().Provider, real);
+        QVERIFY(window.LoadProviders());
+        QCOMPARE(ticks(window), QList<bool>{true});
+    }
+
     void scriptWithoutHeaderOrGone_saysSo_defaultLinks_okStillPicksIt_data()
     {
         QTest::addColumn<bool>("gone");

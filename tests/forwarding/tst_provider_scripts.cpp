@@ -176,6 +176,36 @@ private slots:
         QCOMPARE(ProviderScriptPath(*::providerEntryName(file)), home.installDir() + '/' + file);
     }
 
+    void providerScriptPath_leadsEveryListedNameBackToItsFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("written as the program writes them") << QStringList{"SMS Acme Logon Script.txt"};
+        QTest::newRow("in small letters") << QStringList{"sms x logon script.txt"};
+        QTest::newRow("in capitals") << QStringList{"SMS ACME LOGON SCRIPT.TXT"};
+        QTest::newRow("two that differ only in the fixed parts' case")
+            << QStringList{"SMS X Logon Script.txt", "sms x logon script.txt"};
+    }
+    void providerScriptPath_leadsEveryListedNameBackToItsFile()
+    {
+        QFETCH(QStringList, files);
+        TestHome home;
+        for (const QString& file : std::as_const(files))
+            writeBytes(home.installDir() + '/' + file, ("[Provider]\r\nhttp://127.0.0.1:1/" + file).toUtf8());
+        const QStringList names = providerEntryNames(home.installDir());
+        QCOMPARE(names.size(), files.size());
+        QStringList paths;
+        for (const QString& name : names) {
+            const QString path = ProviderScriptPath(name);
+            paths << path;
+            const std::optional<ScriptHeader> header = ReadScriptHeader(path);
+            QVERIFY2(header && header->present, qPrintable(path));
+            QCOMPARE(home.installDir() + '/' + header->startAddress.section('/', 3), path);
+        }
+        // Each file is reached by its own entry.
+        paths.removeDuplicates();
+        QCOMPARE(paths.size(), files.size());
+    }
+
     void providerEntryNames_matchWithoutCase_sortedByName_shortNamesSkipped()
     {
         QTemporaryDir dir;

@@ -15,7 +15,8 @@
 
 namespace {
 
-// A browser whose pages finish after a set number of event-loop passes.
+// A browser whose pages finish after a set number of event-loop passes. Like the real one, it may tell that
+// Enter set off a page only some passes after the key.
 class FakeBrowser final : public ForwardingBrowser
 {
 public:
@@ -25,22 +26,16 @@ public:
     {
         m_log << "navigate " + address;
         if (address != u"about:blank")
-            m_pendingLoad = loadAfterPasses;
+            beginLoad();
     }
     void stopLoading() override
     {
         m_log << "stop";
+        m_loading = false;
         if (failOnStop)
             throw ForwardingFailure{"the browser is gone", true};
     }
-    int readyState() override
-    {
-        if (loadingReports > 0) {
-            --loadingReports;
-            return 1;
-        }
-        return 4;
-    }
+    int readyState() override { return m_loading ? 1 : 4; }
     void TypeValue(const QString& text) override
     {
         m_log << "type " + text;
@@ -52,9 +47,10 @@ public:
     void PressKey(ScriptKey key) override
     {
         m_log << (key == ScriptKey::Tab ? "key Tab" : "key Enter");
-        if (key == ScriptKey::Enter) {
-            m_pendingLoad = loadAfterPasses;
-            loadingReports = returnLoadingReports;
+        if (key == ScriptKey::Enter && enterLoadsAfterPasses >= 0) {
+            m_loadBeginsIn = enterLoadsAfterPasses;
+            if (m_loadBeginsIn == 0)
+                beginLoad();
         }
     }
     qint16 flushCredentials() override
@@ -66,25 +62,40 @@ public:
     // One pass of the event loop.
     void pass()
     {
-        if (m_pendingLoad > 0 && --m_pendingLoad == 0)
+        if (m_loadBeginsIn > 0) {
+            if (--m_loadBeginsIn == 0)
+                beginLoad();
+        } else if (m_loading && m_pendingLoad > 0 && --m_pendingLoad == 0) {
+            m_loading = false;
             m_watch.PageLoaded = true;
+            ++pagesLoaded;
+        }
     }
 
-    int loadAfterPasses = 1; // 0: pages never finish
-    int returnLoadingReports = 0;
-    int loadingReports = 0;
+    int loadAfterPasses = 1; // passes from a load's start to its page; 0: pages never finish
+    // Passes from Enter until the browser reports that a page began to load; -1: Enter sets off no page.
+    int enterLoadsAfterPasses = 0;
+    int pagesLoaded = 0;
     bool failOnStop = false;
     std::optional<ForwardingFailure> failOnType;
     std::function<void(const QString&)> onType;
 
 private:
+    void beginLoad()
+    {
+        m_loading = true;
+        m_pendingLoad = loadAfterPasses;
+    }
+
     QStringList& m_log;
     PageWatch& m_watch;
+    bool m_loading = false;
+    int m_loadBeginsIn = 0;
     int m_pendingLoad = 0;
 };
 
 // A main window that logs what the forwarding does to it. Every event-loop pass is one tick of Timer2 while it
-// runs.
+// runs, and a tenth of a second of a bounded wait.
 class FakeWindow final : public ForwardingWindow
 {
 public:
@@ -133,9 +144,14 @@ public:
     void stopServiceTick() override { ++serviceTickStops; }
     PageWatch& pageWatch() override { return watch; }
     void setEntryField(int row, int field, const QString& text) override { fields.append({row, field, text}); }
+    static constexpr int kPassMs = 100;
+    // A wait that never ends would hang the test: it is cut short as a failure of its own.
+    static constexpr int kEndlessWait = 100000;
+
     void processEvents() override
     {
-        ++passes;
+        if (++passes > kEndlessWait)
+            throw ForwardingFailure{"endless wait"};
         activityDuringPass = runState().Activity;
         if (timer2)
             ++watch.PageRetrieveTimeOut;
@@ -145,6 +161,15 @@ public:
     }
     void pause(int ms) override { log << "pause " + QString::number(ms); }
     void sleep(int ms) override { log << "sleep " + QString::number(ms); }
+    bool waitUntil(const std::function<bool()>& done, int ms) override
+    {
+        for (int waited = 0; waited < ms; waited += kPassMs) {
+            processEvents();
+            if (done())
+                return true;
+        }
+        return done();
+    }
 
     QStringList waits() const { return log.filter(QRegularExpression("^(pause|sleep) ")); }
 };
@@ -281,22 +306,52 @@ private slots:
         QCOMPARE(window.waits(), waits);
     }
 
-    void vkReturn_waitsWhileTheBrowserLoads()
+    void vkReturn_waitsForThePageTheKeySetsOff_data()
     {
+        QTest::addColumn<int>("loadReportedAfter"); // passes after the key; -1: no page
+        QTest::addColumn<int>("pageAfter");         // passes after the load began; 0: never
+        QTest::addColumn<QString>("result");
+        QTest::newRow("load reported with the key") << 0 << 3 << "Suceeded";
+        QTest::newRow("load reported a moment after the key") << 3 << 3 << "Suceeded";
+        QTest::newRow("load reported at the end of the grace period") << 10 << 2 << "Suceeded";
+        QTest::newRow("the key sets off no page") << -1 << 1 << "Suceeded";
+        QTest::newRow("the page never completes") << 0 << 0 << "Page Timeout";
+        QTest::newRow("reported late, and the page never completes") << 3 << 0 << "Page Timeout";
+    }
+    void vkReturn_waitsForThePageTheKeySetsOff()
+    {
+        QFETCH(int, loadReportedAfter);
+        QFETCH(int, pageAfter);
+        QFETCH(QString, result);
         FakeWindow window;
-        window.browser.returnLoadingReports = 3;
-        QCOMPARE(forward(window, {"[Provider]", "http://a/", "VK_RETURN"}), "Suceeded");
-        // The start page took one pass; the Enter's page three more, each with "Loading..." after it.
-        QCOMPARE(window.passes, 4);
-        const qsizetype enter = window.log.indexOf("key Enter");
-        QCOMPARE(window.log.mid(enter, 4),
-                 (QStringList{"key Enter", "pause 1000", "status Status: Page Loaded", "stop"}));
+        window.browser.enterLoadsAfterPasses = loadReportedAfter;
+        int pagesWhenTyped = -1;
+        window.browser.onType = [&](const QString&) { pagesWhenTyped = window.browser.pagesLoaded; };
+        window.onPass = [&] {
+            if (window.browser.pagesLoaded == 1)
+                window.browser.loadAfterPasses = pageAfter;
+        };
+        QCOMPARE(forward(window, {"[Provider]", "http://a/", "VK_RETURN", "[Message]"}), result);
 
-        // An Enter that starts no load goes straight to the pause.
-        FakeWindow still;
-        still.browser.returnLoadingReports = 0;
-        QCOMPARE(forward(still, {"[Provider]", "http://a/", "VK_RETURN"}), "Suceeded");
-        QCOMPARE(still.passes, 1);
+        const QStringList afterKey = window.log.mid(window.log.indexOf("key Enter"));
+        if (result == u"Suceeded") {
+            // The message goes into the page that the key set off, after its settle pause.
+            QCOMPARE(pagesWhenTyped, loadReportedAfter < 0 ? 1 : 2);
+            const QStringList settled{"pause 1000", "status Status: Page Loaded", "type Hi"};
+            const QStringList expected =
+                QStringList{"key Enter"} +
+                (loadReportedAfter < 0 ? QStringList{} : QStringList{"timer2 on", "timer2 off"}) + settled;
+            QCOMPARE(afterKey.mid(0, expected.size()), expected);
+            QCOMPARE(window.fields.size(), 1);
+        } else {
+            QCOMPARE(pagesWhenTyped, -1);
+            QCOMPARE(window.watch.PageRetrieveTimeOut, 61);
+            QVERIFY(!afterKey.contains("pause 1000"));
+            QVERIFY(window.fields.isEmpty());
+            QCOMPARE(window.status, "Status: Monitoring..");
+        }
+        QVERIFY(!window.timer2);
+        QCOMPARE(runState().Activity, int(ActivityIdle));
     }
 
     void pageTimeout_on61stTick_savedStatusBack_noStamp_data()
@@ -306,6 +361,8 @@ private slots:
         QTest::newRow("start page never completes") << QStringList{"[Provider]", "http://a/", "[Message]"} << 0;
         QTest::newRow("page after VK_SUBMIT never completes")
             << QStringList{"[Provider]", "http://a/", "VK_SUBMIT", "[Message]"} << 1;
+        QTest::newRow("page after VK_RETURN never completes")
+            << QStringList{"[Provider]", "http://a/", "VK_RETURN", "[Message]"} << 1;
     }
     void pageTimeout_on61stTick_savedStatusBack_noStamp()
     {
@@ -339,6 +396,8 @@ private slots:
         QTest::newRow("during the start-page wait") << "start";
         QTest::newRow("while a value is typed") << "typing";
         QTest::newRow("during the VK_SUBMIT wait") << "submit";
+        QTest::newRow("during the wait for the page of a VK_RETURN") << "return";
+        QTest::newRow("while a VK_RETURN's page is yet to be reported") << "return, unreported";
     }
     void stopRequest_endsWithUserAbort()
     {
@@ -349,6 +408,9 @@ private slots:
             window.onPass = [&] { runState().StopRequested = window.passes == 5; };
         } else if (when == u"typing") {
             window.browser.onType = [](const QString& text) { runState().StopRequested = text == u"pw"; };
+        } else if (when == u"return, unreported") {
+            window.browser.enterLoadsAfterPasses = 50;
+            window.onPass = [&] { runState().StopRequested = window.passes == 4; };
         } else {
             window.browser.onType = [&](const QString& text) {
                 if (text == u"pw")
@@ -356,9 +418,9 @@ private slots:
             };
             window.onPass = [&] { runState().StopRequested = window.passes == 7; };
         }
-        QCOMPARE(
-            forward(window, {"[Provider]", "http://a/", "[UserName]", "[Password]", "VK_SUBMIT", "[Message]"}),
-            "User Abort");
+        const QString key = when.startsWith(u"return") ? "VK_RETURN" : "VK_SUBMIT";
+        QCOMPARE(forward(window, {"[Provider]", "http://a/", "[UserName]", "[Password]", key, "[Message]"}),
+                 "User Abort");
         QVERIFY(!runState().StopRequested);
         QCOMPARE(window.status, "Status: Stopped");
         QVERIFY(window.fields.isEmpty());

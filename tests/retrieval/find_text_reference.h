@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+
 namespace FindTextReference {
 
 inline QString notLocated()
@@ -38,7 +40,9 @@ inline QString findText(const QString& page, const QString& anchor)
         for (qsizetype q = 10; !located && q < wanted.size(); ++q)
             located = characters(text, p, 3) == characters(wanted, q, 3);
     }
-    return located ? characters(text, start, 160) : notLocated();
+    // The extract stops before the CR LF that ends the stripped-text file.
+    const qsizetype pageLength = text.size() - (page.endsWith(QStringLiteral("\r\n")) ? 2 : 0);
+    return located ? characters(text, start, std::clamp<qsizetype>(pageLength - start, 0, 160)) : notLocated();
 }
 
 } // namespace FindTextReference

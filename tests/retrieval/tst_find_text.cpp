@@ -55,8 +55,17 @@ private slots:
             news.mid(12, 160));
         row("short anchor once is located", news, "Front", news.left(160));
         row("found at the very start", news, "front page. x", news.left(160));
-        row("found near the end gives a shorter extract", QStringLiteral("abc The end of the page\r\n"),
-            "the end of", QStringLiteral("The end of the page\r\n"));
+        // The stripped-text file ends with a line end; typed into a one-line field it would send the form.
+        row("found near the end gives a shorter extract, without the file's line end",
+            QStringLiteral("abc The end of the page\r\n"), "the end of", QStringLiteral("The end of the page"));
+        const QString ending = QStringLiteral("Final words ") + filler(147);
+        row("160 characters that would end inside the file's line end", ending + QStringLiteral("\r\n"),
+            "final words", ending);
+        row("160 characters that end just before the file's line end", ending + QStringLiteral("!\r\n"),
+            "final words", ending + QStringLiteral("!"));
+        row("only a closing CR LF is the file's", QStringLiteral("abc The end\r\nmore\n"), "the end",
+            QStringLiteral("The end\r\nmore\n"));
+        row("anchor found in the file's line end alone", QStringLiteral("abc\r\n"), "\r\n", QString());
         row("characters of regular expressions are plain", QStringLiteral("x (Reuters) - Shares rose. a.*?$ b"),
             "(Reuters) -", QStringLiteral("(Reuters) - Shares rose. a.*?$ b"));
         row("regular expression characters match only themselves", QStringLiteral("abcdefghij"), "a.c.e.g.i.",
@@ -147,11 +156,11 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("anchor");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("utf-8 with the line end")
+        QTest::newRow("utf-8, the line end left out")
             << QByteArray("Top story: prices fall \xe2\x80\x94 again\r\n") << "prices fall"
-            << QString::fromUtf8("prices fall — again\r\n");
+            << QString::fromUtf8("prices fall — again");
         QTest::newRow("windows-1252") << QByteArray("Le caf\xe9 est ferm\xe9 \x96 demain\r\n") << "CAFÉ EST F"
-                                      << QString::fromUtf8("café est fermé – demain\r\n");
+                                      << QString::fromUtf8("café est fermé – demain");
         QTest::newRow("just the line end") << QByteArray("\r\n") << "anything" << notLocated();
     }
 

@@ -158,7 +158,8 @@ private slots:
         const QByteArray html = "<h1>Site</h1><p>Latest news: the river rose by two metres overnight.</p>";
         const TestRetrievalResult result =
             ::testRetrieval(reachable ? page(html) : unreachableAddress(), anchor, host, options());
-        QCOMPARE(result.text, reachable && expected != textNotLocatedMessage() ? expected + "\r\n" : expected);
+        // What would be sent: the stripped-text file's line end is not part of it.
+        QCOMPARE(result.text, expected);
         QCOMPARE(result.retrieved, reachable);
         QCOMPARE(result.seconds, 0);
         QVERIFY(host.stamps.isEmpty());

@@ -13,8 +13,9 @@ Pages (plain HTTP, and the same over HTTPS with --https):
                            ?alert=TEXT shows an alert box while the page loads
     POST /logon            starts a session (a cookie) and sends the browser on to /send
     GET  /send             send page, only with a session: nothing focused; Tab reaches the number field, then
-                           the message field, then the Send button
-    POST /send             records the message and answers with the confirmation page
+                           the message field, then the Send button. The message field is one line (Enter in it
+                           sends the form) unless --message-field area makes it a multi-line box
+    POST /send             records the message and answers with the confirmation page ("has been sent")
     GET  /hang             a page that never finishes loading (held until the simulator stops, at most 5 min)
     GET  /to-http          (on HTTPS) a redirect to the plain-HTTP logon page
 
@@ -27,6 +28,15 @@ Options:
     --start-path PATH      the start page that script names (default /logon)
     --stop-on-eof          stop when standard input closes (for tests)
     --lifetime SECONDS     stop by itself after this long (default 3600)
+    --signin-delay SECONDS answer the logon form (POST /logon) only after this long (default 0): a slow
+                           sign-in; one longer than the test waits is a sign-in that never completes
+    --message-field KIND   the send page's message field: "line" (default), one line in which Enter sends
+                           the form, or "area", a box of several lines in which Enter starts a new line (the
+                           script written by --write-script then reaches the Send button with Tab)
+    --drop-once REQUEST    the first request for REQUEST, a path ("/send") or a method and a path
+                           ("POST /send"), has its connection closed without an answer, before it is acted
+                           on (a dropped POST /send records nothing); later ones are served. Says
+                           "DROPPED <method> <path>" when it happens
 
 Once listening it prints "READY <http port> <https port or 0>", then one line per request:
     REQUEST <method> <path> cookie=<yes|no>
@@ -54,6 +64,7 @@ HANG_LIMIT_SECONDS = 300
 
 print_lock = threading.Lock()
 log_lock = threading.Lock()
+drop_lock = threading.Lock()
 stopping = threading.Event()
 
 
@@ -63,12 +74,14 @@ def say(line):
         sys.stdout.flush()
 
 
-def provider_script(start_address):
+def provider_script(start_address, message_field="line"):
     """The provider script for this simulator: the example layout of a provider whose logon page focuses
-    the user field and whose send page needs Tab to reach the number and then the message."""
-    lines = ["[Provider]", start_address, "[UserName]", "VK_TAB", "[Password]", "VK_SUBMIT",
-             "VK_TAB", "[Destination]", "VK_TAB", "[Message]", "PAUSE", "VK_SUBMIT",
-             "Local SMS simulator: start tests/servers/sms_sim.py first."]
+    the user field and whose send page needs Tab to reach the number and then the message. In a
+    multi-line message box Enter is a new line, so the script goes on to the Send button first."""
+    to_send = ["VK_TAB"] if message_field == "area" else []
+    lines = (["[Provider]", start_address, "[UserName]", "VK_TAB", "[Password]", "VK_SUBMIT",
+              "VK_TAB", "[Destination]", "VK_TAB", "[Message]"] + to_send + ["PAUSE", "VK_SUBMIT",
+             "Local SMS simulator: start tests/servers/sms_sim.py first."])
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -89,9 +102,14 @@ LOGON_BODY = """<form method="post" action="/logon" accept-charset="utf-8">
 SEND_BODY = """<p>Logged on as {user}.</p>
 <form method="post" action="/send" accept-charset="utf-8">
 <p><label>Number <input name="number" autocomplete="off"></label></p>
-<p><label>Message <input name="message" size="80" autocomplete="off"></label></p>
+<p><label>Message {message_field}</label></p>
 <p><button type="submit">Send</button></p>
 </form>"""
+
+MESSAGE_FIELDS = {
+    "line": '<input name="message" size="80" autocomplete="off">',
+    "area": '<textarea name="message" rows="4" cols="80"></textarea>',
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -138,10 +156,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         cookie = "yes" if "session=" in self.headers.get("Cookie", "") else "no"
         say(f"REQUEST {self.command} {self.path} cookie={cookie}")
 
+    def dropped(self, path):
+        """Closes the connection without an answer when this is the one request to drop."""
+        if not self.server.take_drop(self.command, path):
+            return False
+        say(f"DROPPED {self.command} {path}")
+        self.close_connection = True
+        return True
+
     def do_GET(self):
         self.announce()
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query)
+        if self.dropped(url.path):
+            return
         try:
             if url.path in ("/", "/logon"):
                 alert = query.get("alert", [None])[0]
@@ -152,7 +180,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if account is None:
                     self.redirect("/logon")
                 else:
-                    self.send_page(200, "Send a text", SEND_BODY.format(user=html.escape(account["user"])))
+                    field = MESSAGE_FIELDS[self.server.shared["message_field"]]
+                    self.send_page(200, "Send a text",
+                                   SEND_BODY.format(user=html.escape(account["user"]), message_field=field))
             elif url.path == "/hang":
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -177,7 +207,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except UnicodeDecodeError:
             self.send_page(400, "Bad form", "<p>The form was not UTF-8.</p>")
             return
+        if self.dropped(url.path):
+            return
         if url.path == "/logon":
+            # A slow sign-in; the simulator's stop ends the wait.
+            if stopping.wait(self.server.shared["signin_delay"]):
+                self.close_connection = True
+                return
             token = secrets.token_hex(16)
             self.server.sessions[token] = {"user": fields.get("user", ""),
                                            "password": fields.get("password", "")}
@@ -211,6 +247,14 @@ class Server(http.server.ThreadingHTTPServer):
     def http_port(self):
         return self.shared["http_port"]
 
+    def take_drop(self, method, path):
+        with drop_lock:
+            wanted = self.shared["drop_once"]
+            if wanted is None or wanted not in (path, f"{method} {path}"):
+                return False
+            self.shared["drop_once"] = None
+            return True
+
     def record(self, record):
         path = self.shared["log"]
         if not path:
@@ -230,7 +274,7 @@ class TlsServer(local_tls.HandshakePerRequest, Server):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Web-SMS provider simulator on 127.0.0.1")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--https", action="store_true")
     parser.add_argument("--workdir")
@@ -239,9 +283,17 @@ def main():
     parser.add_argument("--start-path", default="/logon")
     parser.add_argument("--stop-on-eof", action="store_true")
     parser.add_argument("--lifetime", type=float, default=3600)
+    parser.add_argument("--signin-delay", type=float, default=0, metavar="SECONDS",
+                        help="answer the logon form only after this long: a slow sign-in")
+    parser.add_argument("--message-field", choices=sorted(MESSAGE_FIELDS), default="line",
+                        help="the message field: one line in which Enter sends the form, or a multi-line area")
+    parser.add_argument("--drop-once", metavar="REQUEST",
+                        help='close the connection of the first request for REQUEST ("/send" or "POST /send") '
+                             'without an answer')
     args = parser.parse_args()
 
-    shared = {"sessions": {}, "log": args.log, "http_port": 0}
+    shared = {"sessions": {}, "log": args.log, "http_port": 0, "signin_delay": max(args.signin_delay, 0),
+              "message_field": args.message_field, "drop_once": args.drop_once}
     plain = Server(("127.0.0.1", args.port), Handler, shared)
     shared["http_port"] = plain.server_address[1]
     servers = [plain]
@@ -257,7 +309,7 @@ def main():
     if args.write_script:
         address = f"http://127.0.0.1:{shared['http_port']}{args.start_path}"
         with open(os.path.join(args.write_script, SCRIPT_NAME), "w", encoding="utf-8", newline="") as out:
-            out.write(provider_script(address))
+            out.write(provider_script(address, args.message_field))
 
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
