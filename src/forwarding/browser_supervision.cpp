@@ -17,8 +17,10 @@ void BrowserSupervision::PageComplete(bool ok)
 {
     const bool declined = !ok && m_watch.SecurityProblemReported;
     m_watch.SecurityProblemReported = false;
-    if (!declined)
+    if (!declined) {
         m_watch.PageLoaded = true;
+        m_watch.PageFailed = !ok;
+    }
 }
 
 void BrowserSupervision::SecurityProblem()

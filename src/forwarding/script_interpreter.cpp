@@ -130,12 +130,18 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
             case ScriptCommand::Return:
                 pressReturn();
                 break;
-            case ScriptCommand::Submit:
+            case ScriptCommand::Submit: {
+                // Cleared before the key, not after: a page that is quick enough to finish while the key is
+                // still being delivered is the page this key asked for, and must not be missed.
+                PageWatch& watch = m_window.pageWatch();
+                watch.PageLoaded = false;
+                watch.PageFailed = false;
                 pressKey(ScriptKey::Enter);
-                awaitPage(true);
+                awaitPage(true, true);
                 m_window.setStatusText(kStatusPageLoaded);
                 settle(false);
                 break;
+            }
             }
         }
         result = succeeded();
@@ -177,6 +183,7 @@ void ScriptInterpreter::pressReturn()
     // the page time-out, or nothing more of the script is played and nothing is called sent.
     PageWatch& watch = m_window.pageWatch();
     watch.PageLoaded = false;
+    watch.PageFailed = false;
     pressKey(ScriptKey::Enter);
     const bool loadBegan = m_window.waitUntil(
         [&] { return watch.PageLoaded || runState().StopRequested || m_browser.readyState() == 1; },
@@ -195,6 +202,8 @@ void ScriptInterpreter::awaitPage(bool stopServiceTick, bool pageMayHaveLoaded)
         throw Ending{userAbort()};
     case WaitEnd::TimedOut:
         throw Ending{pageTimeout()};
+    case WaitEnd::Failed:
+        throw Ending{pageFailure()};
     case WaitEnd::Loaded:
         break;
     }
@@ -204,8 +213,10 @@ ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, 
 {
     PageWatch& watch = m_window.pageWatch();
     watch.PageRetrieveTimeOut = 0;
-    if (!pageMayHaveLoaded)
+    if (!pageMayHaveLoaded) {
         watch.PageLoaded = false;
+        watch.PageFailed = false;
+    }
     m_window.setPageTimerRunning(true);
     while (!watch.PageLoaded) {
         m_window.setStatusText(kStatusLoading);
@@ -221,7 +232,7 @@ ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, 
         m_window.processEvents();
     }
     m_window.setPageTimerRunning(false);
-    return WaitEnd::Loaded;
+    return watch.PageFailed ? WaitEnd::Failed : WaitEnd::Loaded;
 }
 
 void ScriptInterpreter::settle(bool processingEvents)

@@ -15,6 +15,9 @@ struct PageWatch
 {
     // Set when the browser reports a finished page; cleared before each page wait.
     bool PageLoaded = false;
+    // Set with PageLoaded when that page ended in an error (no answer, a dropped connection, an error page
+    // of the server's or the browser's): what the script waited for did not happen.
+    bool PageFailed = false;
     // Seconds of the current page wait, counted by Timer2.
     qint16 PageRetrieveTimeOut = 0;
     // Set when the browser declined a certificate or an insecure connection for the page being loaded.
@@ -115,11 +118,13 @@ public:
 
     static QString succeeded() { return QStringLiteral("Suceeded"); }
     static QString pageTimeout() { return QStringLiteral("Page Timeout"); }
+    // A page the script waited for came back as an error: the step did not happen, whatever was typed.
+    static QString pageFailure() { return QStringLiteral("Page Load Failure"); }
     static QString userAbort() { return QStringLiteral("User Abort"); }
     static QString browserFailure() { return QStringLiteral("Browser Failure"); }
 
 private:
-    enum class WaitEnd { Loaded, TimedOut, Stopped };
+    enum class WaitEnd { Loaded, Failed, TimedOut, Stopped };
     // Waits for a page that is coming. With `pageMayHaveLoaded` the page may have completed already (since
     // PageLoaded was last cleared), and then the wait is over at once.
     WaitEnd waitForPage(bool stopServiceTick, bool pageMayHaveLoaded);

@@ -47,6 +47,11 @@ public:
     void PressKey(ScriptKey key) override
     {
         m_log << (key == ScriptKey::Tab ? "key Tab" : "key Enter");
+        if (key == ScriptKey::Enter && pageWithinTheKey) {
+            // A quick page: begun and finished while the key was still being delivered.
+            finishPage();
+            return;
+        }
         if (key == ScriptKey::Enter && enterLoadsAfterPasses >= 0) {
             m_loadBeginsIn = enterLoadsAfterPasses;
             if (m_loadBeginsIn == 0)
@@ -67,15 +72,24 @@ public:
                 beginLoad();
         } else if (m_loading && m_pendingLoad > 0 && --m_pendingLoad == 0) {
             m_loading = false;
-            m_watch.PageLoaded = true;
-            ++pagesLoaded;
+            finishPage();
         }
+    }
+
+    void finishPage()
+    {
+        ++pagesLoaded;
+        m_watch.PageLoaded = true;
+        m_watch.PageFailed = pagesLoaded == failingPage;
     }
 
     int loadAfterPasses = 1; // passes from a load's start to its page; 0: pages never finish
     // Passes from Enter until the browser reports that a page began to load; -1: Enter sets off no page.
     int enterLoadsAfterPasses = 0;
     int pagesLoaded = 0;
+    // The page (counted from 1) that ends in an error; 0: none does.
+    int failingPage = 0;
+    bool pageWithinTheKey = false;
     bool failOnStop = false;
     std::optional<ForwardingFailure> failOnType;
     std::function<void(const QString&)> onType;
@@ -388,6 +402,42 @@ private slots:
                               "buttons on", "minimized"}));
         QVERIFY(window.minimized);
         QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    // A page that comes back as an error (a dropped connection, the server's error page) is no page the
+    // script can go on with, and the message was not sent.
+    void failedPage_endsWithPageLoadFailure_noStamp_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("failingPage");
+        QTest::newRow("the start page") << kExample << 1;
+        QTest::newRow("the page after the logon's VK_SUBMIT") << kExample << 2;
+        QTest::newRow("the page after the message's VK_SUBMIT") << kExample << 3;
+        QTest::newRow("the page after a VK_RETURN")
+            << QStringList{"[Provider]", "http://a/", "[Message]", "VK_RETURN"} << 2;
+    }
+    void failedPage_endsWithPageLoadFailure_noStamp()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, failingPage);
+        FakeWindow window;
+        window.browser.failingPage = failingPage;
+        QCOMPARE(forward(window, lines), "Page Load Failure");
+        QCOMPARE(window.browser.pagesLoaded, failingPage);
+        QVERIFY(window.fields.isEmpty());
+        QCOMPARE(window.status, "Status: Monitoring..");
+        QVERIFY(!window.timer2);
+        QCOMPARE(runState().Activity, int(ActivityIdle));
+    }
+
+    void submitsPageFinishedWithinTheKey_isNotMissed()
+    {
+        FakeWindow window;
+        window.browser.pageWithinTheKey = true;
+        QCOMPARE(forward(window, kExample), "Suceeded");
+        QCOMPARE(window.browser.pagesLoaded, 3);
+        QVERIFY(window.watch.PageRetrieveTimeOut < 5);
+        QCOMPARE(window.fields.size(), 1);
     }
 
     void stopRequest_endsWithUserAbort_data()
