@@ -1,5 +1,7 @@
 #include "forwarding/browser_host.h"
 
+#include "app/login_address.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QResizeEvent>
@@ -46,13 +48,20 @@ protected:
         *result = defaultValue;
         return true;
     }
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         // Never follow a page from a secure connection to an insecure one: the next page may be where the
         // user's password is typed.
         if (url.scheme() == u"http" && this->url().scheme() == u"https") {
             emit m_host->securityProblem(QStringLiteral("Refused to leave a secure page for ") +
                                          url.toString());
+            return false;
+        }
+        // Nor, wherever it came from, to a page that is no provider's (data:, file:, plain http to another
+        // computer): the logins are typed into whatever page is shown.
+        if (isMainFrame && url != QUrl(QStringLiteral("about:blank")) && !isLoginAddress(url)) {
+            emit m_host->securityProblem(QStringLiteral("Refused to show ") + url.scheme() +
+                                         QStringLiteral(": page"));
             return false;
         }
         return true;
@@ -156,6 +165,10 @@ void BrowserHost::createView()
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // Insecure items on a secure page are refused, never asked about.
     settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    // A local page may read neither other local files (the settings and the key file are among them) nor
+    // anything remote.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     connect(page, &QWebEnginePage::loadProgress, this, &BrowserHost::progressChange);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& load) {
         switch (load.status()) {

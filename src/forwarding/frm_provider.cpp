@@ -1,6 +1,7 @@
 #include "forwarding/frm_provider.h"
 
 #include "app/install_paths.h"
+#include "app/login_address.h"
 #include "app/message_box.h"
 #include "app/settings.h"
 #include "app/window_utils.h"
@@ -107,6 +108,10 @@ frmProvider::frmProvider(QWidget* parent) : QDialog(parent), m_editors(textEdito
     m_webSite->setObjectName(QStringLiteral("Label40"));
     m_script = new ProviderLink(page);
     m_script->setObjectName(QStringLiteral("Label7"));
+    m_refusal = new QLabel(page);
+    m_refusal->setObjectName(QStringLiteral("AddressRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
     setLinks(defaultWebSite(), defaultScriptFolder());
 
     auto* fields = new QFormLayout;
@@ -114,6 +119,7 @@ frmProvider::frmProvider(QWidget* parent) : QDialog(parent), m_editors(textEdito
     fields->addRow(QStringLiteral("Your SMS Service Password:"), m_password);
     fields->addRow(QStringLiteral("Mobile Number to send txt's to:"), m_destination);
     fields->addRow(QStringLiteral("Your Providers Website:"), m_webSite);
+    fields->addRow(QString(), m_refusal);
     fields->addRow(QStringLiteral("Edit Providers Script File:"), m_script);
 
     auto* pageLayout = new QVBoxLayout(page);
@@ -184,6 +190,12 @@ void frmProvider::setLinks(const QString& webSite, const QString& scriptPath)
     m_webSite->setToolTip(webSite);
     m_script->setText(scriptPath);
     m_script->setToolTip(scriptPath);
+    // Told here, where the user picks the provider, rather than only as the result of every send.
+    const QString refusal = startAddressRefusal(webSite);
+    m_refusal->setText(refusal.isEmpty()
+                           ? QString()
+                           : QStringLiteral("Messages cannot be sent with this script: ") + refusal + u'.');
+    m_refusal->setVisible(!refusal.isEmpty());
 }
 
 bool frmProvider::eventFilter(QObject* watched, QEvent* event)

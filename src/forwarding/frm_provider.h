@@ -51,6 +51,8 @@ public:
     QLineEdit* Text3() const { return m_destination; }
     ProviderLink* Label40() const { return m_webSite; }
     ProviderLink* Label7() const { return m_script; }
+    // Says why the provider's start address will not receive the logins; hidden when it will.
+    QLabel* addressRefusal() const { return m_refusal; }
 
     void OK_Click();
     void Cancel_Click();
@@ -65,6 +67,7 @@ private:
     QLineEdit* m_destination = nullptr;
     ProviderLink* m_webSite = nullptr;
     ProviderLink* m_script = nullptr;
+    QLabel* m_refusal = nullptr;
     QStringList m_editors;
 };
 

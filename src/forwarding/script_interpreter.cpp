@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/date_text.h"
+#include "app/login_address.h"
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "entries/entry.h"
@@ -93,6 +94,10 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
         if (!text)
             throw ForwardingFailure{error};
         ScriptPlayback playback(*text);
+        // The script decides where the user's name and password are typed: nowhere but a provider's https
+        // page (or a page of this machine's own), and nothing is sent anywhere else.
+        if (!startAddressRefusal(playback.startAddress()).isEmpty())
+            throw ForwardingFailure{startAddressRefused()};
 
         m_browser.flushCredentials();
         m_window.showSendingArea();

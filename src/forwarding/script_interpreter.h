@@ -120,6 +120,8 @@ public:
     static QString pageTimeout() { return QStringLiteral("Page Timeout"); }
     // A page the script waited for came back as an error: the step did not happen, whatever was typed.
     static QString pageFailure() { return QStringLiteral("Page Load Failure"); }
+    // The script's start address may not receive logins (see startAddressRefusal): nothing was typed.
+    static QString startAddressRefused() { return QStringLiteral("Start Address Refused"); }
     static QString userAbort() { return QStringLiteral("User Abort"); }
     static QString browserFailure() { return QStringLiteral("Browser Failure"); }
 

@@ -1,6 +1,7 @@
 #include "retrieval/download_page.h"
 
 #include "app/install_paths.h"
+#include "app/login_address.h"
 #include "app/numeric_value.h"
 #include "app/run_state.h"
 #include "app/wait.h"
@@ -8,7 +9,6 @@
 
 #include <QAuthenticator>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -56,14 +56,6 @@ bool shouldOfferCredentials(int alreadyOffered, const QString& user, const QStri
 
 namespace {
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == u"https" ? 443 : 80);
@@ -77,7 +69,7 @@ bool mayReceiveCredentials(const QUrl& asking, const QUrl& requested)
         asking.host().compare(requested.host(), Qt::CaseInsensitive) != 0 ||
         portOf(asking) != portOf(requested))
         return false;
-    return asking.scheme() == u"https" || (asking.scheme() == u"http" && isLoopbackHost(asking.host()));
+    return isLoginAddress(asking);
 }
 
 bool isConfiguredProxy(const QNetworkProxy& asking, const QList<QNetworkProxy>& configured)

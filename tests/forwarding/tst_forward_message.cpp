@@ -360,18 +360,30 @@ private slots:
         QCOMPARE(got["message"].toString(), "to nobody");
     }
 
-    void scriptWithoutHeader_emptyStartAddress_playsFromLine2()
+    // A start address that is no provider's https page (or this machine's own) gets nothing typed and the
+    // browser is not even sent there.
+    void startAddressRefused_nothingTyped_resultSaysWhy_data()
     {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("a data page") << QStringList{"[Provider]", "data:text/html,<input autofocus>",
+                                                    "[UserName]", "VK_TAB",
+                                                    "[Password]", "VK_SUBMIT"};
+        QTest::newRow("a local file") << QStringList{"[Provider]", "file:///etc/hostname", "[UserName]",
+                                                     "VK_TAB",     "[Password]",           "VK_SUBMIT"};
+        QTest::newRow("plain http elsewhere") << QStringList{
+            "[Provider]", "http://sms.invalid/logon", "[UserName]", "VK_TAB", "[Password]", "VK_SUBMIT"};
+        QTest::newRow("no header: no page at all") << QStringList{"[UserName]", "[Destination]", "VK_TAB"};
+    }
+    void startAddressRefused_nothingTyped_resultSaysWhy()
+    {
+        QFETCH(QStringList, lines);
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
         ScriptInterpreter interpreter(recorder, browser, systemClock());
         window().setStatusText(kSavedStatus);
-        const QString result =
-            interpreter.ForwardMessage(writeScript({"[UserName]", "[Destination]", "VK_TAB"}), "unused");
-        // The browser shows its blank page for the empty address; that page counts as the start page.
-        QCOMPARE(result, "Suceeded");
-        QCOMPARE(browser.navigated, (QStringList{"about:blank", ""}));
-        QCOMPARE(browser.typed, QStringList{"+64 21 555 0100"});
+        QCOMPARE(interpreter.ForwardMessage(writeScript(lines), "unused"), "Start Address Refused");
+        QVERIFY(browser.navigated.isEmpty());
+        QVERIFY(browser.typed.isEmpty());
         QVERIFY(m_sim.takeRequests().isEmpty());
         verifyWindowBackToNormal();
     }

@@ -303,6 +303,33 @@ private slots:
         QCOMPARE(ticks(window), (QList<bool>{false, true}));
     }
 
+    // The dialog where the provider is picked says when its script's page would never get the password.
+    void refusedStartAddress_isShownInTheDialog_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("https") << "https://sms.provider.example/logon" << false;
+        QTest::newRow("this machine") << "http://127.0.0.1:8743/logon" << false;
+        QTest::newRow("plain http elsewhere") << "http://sms.provider.example/logon" << true;
+        QTest::newRow("a data page") << "data:text/html,<input>" << true;
+        QTest::newRow("a local file") << "file:///tmp/logon.html" << true;
+    }
+    void refusedStartAddress_isShownInTheDialog()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, refused);
+        TestHome home;
+        frmProvider dialog;
+        dialog.show();
+        QVERIFY(!dialog.addressRefusal()->isVisible());
+        dialog.setLinks(address, scriptPath("Example"));
+        QCOMPARE(dialog.Label40()->text(), address);
+        QCOMPARE(dialog.addressRefusal()->isVisible(), refused);
+        QCOMPARE(dialog.addressRefusal()->text().contains("cannot be sent"), refused);
+        dialog.setLinks(frmProvider::defaultWebSite(), scriptPath("Example"));
+        QVERIFY(!dialog.addressRefusal()->isVisible());
+    }
+
     void links_blueAndUnderlinedUnderThePointer_plainOverTheBackground()
     {
         TestHome home;

@@ -193,7 +193,7 @@ QString crlf(const QStringList& lines)
     return lines.join("\r\n") + "\r\n";
 }
 
-const QStringList kExample{"[Provider]", "http://sms.example/logon",
+const QStringList kExample{"[Provider]", "https://sms.example/logon",
                            "[UserName]", "VK_TAB",
                            "[Password]", "VK_SUBMIT",
                            "VK_TAB",     "[Destination]",
@@ -250,7 +250,7 @@ private slots:
                                    "flush",
                                    "sending area",
                                    "navigate about:blank",
-                                   "navigate http://sms.example/logon",
+                                   "navigate https://sms.example/logon",
                                    "timer2 on",
                                    "status Status: Loading...",
                                    "timer2 off",
@@ -297,7 +297,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("waits");
-        const QStringList head{"[Provider]", "http://a/"};
+        const QStringList head{"[Provider]", "https://a/"};
         QTest::newRow("header only: the start page's settle pause") << head << QStringList{"pause 1000"};
         QTest::newRow("PAUSE right after the start page does nothing")
             << head + QStringList{"PAUSE"} << QStringList{"pause 1000"};
@@ -345,7 +345,7 @@ private slots:
             if (window.browser.pagesLoaded == 1)
                 window.browser.loadAfterPasses = pageAfter;
         };
-        QCOMPARE(forward(window, {"[Provider]", "http://a/", "VK_RETURN", "[Message]"}), result);
+        QCOMPARE(forward(window, {"[Provider]", "https://a/", "VK_RETURN", "[Message]"}), result);
 
         const QStringList afterKey = window.log.mid(window.log.indexOf("key Enter"));
         if (result == u"Suceeded") {
@@ -372,11 +372,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("pagesThatLoad");
-        QTest::newRow("start page never completes") << QStringList{"[Provider]", "http://a/", "[Message]"} << 0;
+        QTest::newRow("start page never completes")
+            << QStringList{"[Provider]", "https://a/", "[Message]"} << 0;
         QTest::newRow("page after VK_SUBMIT never completes")
-            << QStringList{"[Provider]", "http://a/", "VK_SUBMIT", "[Message]"} << 1;
+            << QStringList{"[Provider]", "https://a/", "VK_SUBMIT", "[Message]"} << 1;
         QTest::newRow("page after VK_RETURN never completes")
-            << QStringList{"[Provider]", "http://a/", "VK_RETURN", "[Message]"} << 1;
+            << QStringList{"[Provider]", "https://a/", "VK_RETURN", "[Message]"} << 1;
     }
     void pageTimeout_on61stTick_savedStatusBack_noStamp()
     {
@@ -414,7 +415,7 @@ private slots:
         QTest::newRow("the page after the logon's VK_SUBMIT") << kExample << 2;
         QTest::newRow("the page after the message's VK_SUBMIT") << kExample << 3;
         QTest::newRow("the page after a VK_RETURN")
-            << QStringList{"[Provider]", "http://a/", "[Message]", "VK_RETURN"} << 2;
+            << QStringList{"[Provider]", "https://a/", "[Message]", "VK_RETURN"} << 2;
     }
     void failedPage_endsWithPageLoadFailure_noStamp()
     {
@@ -469,7 +470,7 @@ private slots:
             window.onPass = [&] { runState().StopRequested = window.passes == 7; };
         }
         const QString key = when.startsWith(u"return") ? "VK_RETURN" : "VK_SUBMIT";
-        QCOMPARE(forward(window, {"[Provider]", "http://a/", "[UserName]", "[Password]", key, "[Message]"}),
+        QCOMPARE(forward(window, {"[Provider]", "https://a/", "[UserName]", "[Password]", key, "[Message]"}),
                  "User Abort");
         QVERIFY(!runState().StopRequested);
         QCOMPARE(window.status, "Status: Stopped");
@@ -510,8 +511,9 @@ private slots:
             window.browser.failOnType = ForwardingFailure{"Unknown key name {F13}", false};
         window.browser.failOnStop = failure.endsWith(u"stop fails");
         ScriptInterpreter interpreter(window, window.browser, m_clock);
-        const QString path = failure == u"missing" ? m_dir.filePath("SMS Missing Logon Script.txt")
-                                                   : script({"[Provider]", "http://a/", "[Message]", "VK_TAB"});
+        const QString path = failure == u"missing"
+                                 ? m_dir.filePath("SMS Missing Logon Script.txt")
+                                 : script({"[Provider]", "https://a/", "[Message]", "VK_TAB"});
         const QString got = interpreter.ForwardMessage(path, "Hi");
         if (failure == u"missing") {
             QFile probe(path);
@@ -531,20 +533,46 @@ private slots:
         QCOMPARE(runState().Activity, int(ActivityIdle));
     }
 
-    void noHeader_emptyStartAddress_playsFromLine2()
+    // The script decides where the password is typed: only a provider's https page, or a page of this
+    // machine's own, gets it. A script without a header has no page at all and can send nothing.
+    void startAddress_refusedUnlessHttpsOrLoopback_data()
     {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("allowed");
+        const auto headed = [](const QString& address) {
+            return QStringList{"[Provider]", address,     "[UserName]", "VK_TAB",
+                               "[Password]", "VK_SUBMIT", "[Message]"};
+        };
+        QTest::newRow("https") << headed("https://sms.example/logon") << true;
+        QTest::newRow("http on loopback") << headed("http://127.0.0.1:8743/logon") << true;
+        QTest::newRow("http elsewhere") << headed("http://sms.example/logon") << false;
+        QTest::newRow("a data page") << headed("data:text/html,<input autofocus>") << false;
+        QTest::newRow("a local file") << headed("file:///tmp/logon.html") << false;
+        QTest::newRow("no header") << QStringList{"[UserName]", "[Destination]", "[Message]"} << false;
+    }
+    void startAddress_refusedUnlessHttpsOrLoopback()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, allowed);
         FakeWindow window;
-        QCOMPARE(forward(window, {"[UserName]", "[Destination]"}), "Suceeded");
-        QVERIFY(window.log.contains("navigate "));
-        QVERIFY(!window.log.contains("type Ann"));
-        QVERIFY(window.log.contains("type 021"));
+        const QString result = forward(window, lines);
+        if (allowed) {
+            QCOMPARE(result, "Suceeded");
+            QVERIFY(window.log.contains("type Ann"));
+            return;
+        }
+        QCOMPARE(result, "Start Address Refused");
+        QVERIFY(window.log.filter(QRegularExpression("^(navigate|type|key|flush)")).isEmpty());
+        QVERIFY(window.fields.isEmpty());
+        QCOMPARE(window.status, "Status: Monitoring..");
+        QCOMPARE(runState().Activity, int(ActivityIdle));
     }
 
     void emptyDestination_typesNothing_progressStillMoves()
     {
         appSettings().Destination.clear();
         FakeWindow window;
-        QCOMPARE(forward(window, {"[Provider]", "http://a/", "[Destination]"}), "Suceeded");
+        QCOMPARE(forward(window, {"[Provider]", "https://a/", "[Destination]"}), "Suceeded");
         const qsizetype typed = window.log.indexOf("type ");
         QVERIFY(typed > 0);
         QCOMPARE(window.log[typed + 1], "progress 90");
@@ -554,7 +582,7 @@ private slots:
     {
         FakeWindow window;
         window.minimized = true;
-        QCOMPARE(forward(window, {"[Provider]", "http://a/"}), "Suceeded");
+        QCOMPARE(forward(window, {"[Provider]", "https://a/"}), "Suceeded");
         QCOMPARE(window.log.mid(0, 3), (QStringList{"buttons off", "status Status: Forwarding", "normal"}));
         QVERIFY(!window.log.contains("caption"));
         QCOMPARE(window.log.last(), "minimized");

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 class TestSecureRedirect : public QObject
 {
@@ -58,6 +59,36 @@ private slots:
         const QStringList requests = m_sim.takeRequests();
         QVERIFY(requests.contains("GET /to-http cookie=no"));
         QVERIFY2(requests.filter("/logon").isEmpty(), qPrintable(requests.join(", ")));
+    }
+
+    // Whatever sends the browser there, a page that is no provider's is never shown: the logins are typed
+    // into the page in front.
+    void pageOfAnotherKind_isRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a data page") << "data:text/html,<form><input autofocus></form>";
+        QTest::newRow("a local file") << "file:///etc/hostname";
+        QTest::newRow("plain http elsewhere") << "http://sms.invalid/logon";
+    }
+    void pageOfAnotherKind_isRefused()
+    {
+        QFETCH(QString, address);
+        QWidget area;
+        area.resize(600, 400);
+        area.show();
+        BrowserHost host(&area);
+        QTimer timer2;
+        PageWatch watch;
+        BrowserSupervision supervision(host, timer2, watch);
+        QSignalSpy problems(&host, &BrowserHost::securityProblem);
+        host.navigate(QUrl(m_sim.http("/logon")));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.PageLoaded, 20000);
+        watch.PageLoaded = false;
+        host.navigate(QUrl(address));
+        QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 20000);
+        QTest::qWait(500);
+        QVERIFY(!watch.PageLoaded);
+        QCOMPARE(host.view()->url(), QUrl(m_sim.http("/logon")));
     }
 };
 
