@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +160,32 @@ bool generalDateFormReadsBack(const QLocale& locale)
     return readsBack;
 }
 
+bool dateParserSafe(const QString& format, const QLocale& locale)
+{
+    qsizetype designator = -1;
+    qsizetype hour = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (designator < 0 && c == u'A' && i + 1 < format.size() && format[i + 1] == u'P')
+            designator = i;
+        if (hour < 0 && (c == u'h' || c == u'H'))
+            hour = i;
+    }
+    if (designator < 0 || hour < designator)
+        return true;
+    const auto plain = [](const QString& word) {
+        return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; });
+    };
+    return plain(locale.amText()) && plain(locale.pmText());
+}
+
 QString generalDateText(const QDateTime& moment, const QLocale& locale)
 {
     // A date that does not read back would move day zero of every cycle to each new start and let an entry
@@ -228,8 +255,9 @@ std::optional<QDateTime> readDateText(QStringView text, const QLocale& locale, i
     }
 
     // Our own general form in any locale, month names and CJK markers included.
-    if (dateOrder == systemDateOrder(locale)) {
-        const QDateTime general = locale.toDateTime(trimmed, generalDateFormat(locale));
+    if (const QString format = generalDateFormat(locale);
+        dateOrder == systemDateOrder(locale) && dateParserSafe(format, locale)) {
+        const QDateTime general = locale.toDateTime(trimmed, format);
         if (general.isValid())
             return general;
     }

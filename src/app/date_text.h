@@ -26,6 +26,12 @@ QString generalDateFormat(const QLocale& locale);
 // the program writes dates in the ISO form instead.
 bool generalDateFormReadsBack(const QLocale& locale);
 
+// Whether Qt's own date parser may be given texts of `format` in `locale`. Qt 6.4's parser writes past the
+// end of a buffer when a capitals AM/PM field stands before the hour and the locale's AM/PM words are not
+// plain ASCII (ee_GH's general form, "M/d/yy AP 'ga' h:mm:ss", is such a format): those texts are read by
+// our own reader instead.
+bool dateParserSafe(const QString& format, const QLocale& locale);
+
 // A date as the program writes it while it runs (the "Retrieved" and "Forwarded" stamps, the settings'
 // dates): in the general form where that reads back, otherwise "YYYY-MM-DD HH:MM:SS". Either reads back
 // with readDateText in the same locale as the same moment, to the second.

@@ -103,6 +103,38 @@ private slots:
 
     // Every date the program writes (the stamps of a run, the settings' dates, the loaded date fields) reads
     // back as the same moment in the locale it was written in, whichever locale that is.
+    // Qt's parser overflows a buffer on some formats (found with AddressSanitizer on ee_GH's general form);
+    // those are kept from it.
+    void dateParserSafe_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("ee_GH's general form") << "M/d/yy AP 'ga' h:mm:ss"
+                                              << "ee_GH" << false;
+        QTest::newRow("capitals designator before the hour") << "M/d/yy AP h:mm:ss"
+                                                             << "ee_TG" << false;
+        QTest::newRow("designator after the hour") << "M/d/yy h:mm:ss AP"
+                                                   << "ee_GH" << true;
+        QTest::newRow("small designator") << "M/d/yy ap h:mm:ss"
+                                          << "ee_GH" << true;
+        QTest::newRow("designator only quoted") << "M/d/yy 'AP' h:mm:ss"
+                                                << "ee_GH" << true;
+        QTest::newRow("ASCII words") << "M/d/yy AP 'ga' h:mm:ss"
+                                     << "en_US" << true;
+        QTest::newRow("no case in the script") << "yyyy-MM-dd AP h:mm:ss"
+                                               << "brx_IN" << false;
+        QTest::newRow("no designator") << "dd.MM.yyyy HH:mm:ss"
+                                       << "de_DE" << true;
+    }
+    void dateParserSafe()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, locale);
+        QFETCH(bool, safe);
+        QCOMPARE(::dateParserSafe(format, QLocale(locale)), safe);
+    }
+
     void writtenDates_readBack_inEveryLocale()
     {
         const QList<QDateTime> moments = {
