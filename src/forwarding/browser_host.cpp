@@ -48,7 +48,7 @@ protected:
         *result = defaultValue;
         return true;
     }
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         // Never follow a page from a secure connection to an insecure one: the next page may be where the
         // user's password is typed.
@@ -57,9 +57,11 @@ protected:
                                          url.toString());
             return false;
         }
-        // Nor, wherever it came from, to a page that is no provider's (data:, file:, plain http to another
-        // computer): the logins are typed into whatever page is shown.
-        if (isMainFrame && url != QUrl(QStringLiteral("about:blank")) && !isLoginAddress(url)) {
+        // Nor, when a page sends it on (a link, a form, a redirect, a script), to a page that is no provider's
+        // (data:, file:, plain http to another computer): the logins are typed into whatever page is shown.
+        // The program's own navigations are checked before they are made (the script's start address).
+        if (isMainFrame && type != NavigationTypeTyped && url != QUrl(QStringLiteral("about:blank")) &&
+            !isLoginAddress(url)) {
             emit m_host->securityProblem(QStringLiteral("Refused to show ") + url.scheme() +
                                          QStringLiteral(": page"));
             return false;

@@ -5,6 +5,7 @@
 #include "forwarding/browser_supervision.h"
 #include "forwarding/script_interpreter.h"
 #include "sms_simulator.h"
+#include "support/page_server.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,11 +18,14 @@ class TestSecureRedirect : public QObject
 
 private:
     SmsSimulator m_sim;
+    PageServer m_pages;
 
 private slots:
     void initTestCase()
     {
-        const QString started = m_sim.start();
+        QString started = m_sim.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        started = m_pages.start();
         QVERIFY2(started.isEmpty(), qPrintable(started));
     }
 
@@ -61,18 +65,21 @@ private slots:
         QVERIFY2(requests.filter("/logon").isEmpty(), qPrintable(requests.join(", ")));
     }
 
-    // Whatever sends the browser there, a page that is no provider's is never shown: the logins are typed
-    // into the page in front.
-    void pageOfAnotherKind_isRefused_data()
+    // When a provider's page sends the browser on to a page that is no provider's, that page is never
+    // shown: the logins are typed into the page in front. Plain http to another computer is refused by us;
+    // data: and file: pages the engine itself refuses to reach from a web page, and that must stay so.
+    void pageOfAnotherKind_isNeverShown_data()
     {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("a data page") << "data:text/html,<form><input autofocus></form>";
-        QTest::newRow("a local file") << "file:///etc/hostname";
-        QTest::newRow("plain http elsewhere") << "http://sms.invalid/logon";
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refusedByUs");
+        QTest::newRow("plain http elsewhere") << "http://sms.invalid/logon" << true;
+        QTest::newRow("a data page") << "data:text/html,<form><input autofocus></form>" << false;
+        QTest::newRow("a local file") << "file:///etc/hostname" << false;
     }
-    void pageOfAnotherKind_isRefused()
+    void pageOfAnotherKind_isNeverShown()
     {
-        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QFETCH(bool, refusedByUs);
         QWidget area;
         area.resize(600, 400);
         area.show();
@@ -80,15 +87,18 @@ private slots:
         QTimer timer2;
         PageWatch watch;
         BrowserSupervision supervision(host, timer2, watch);
+        QSignalSpy complete(&host, &BrowserHost::pageComplete);
         QSignalSpy problems(&host, &BrowserHost::securityProblem);
-        host.navigate(QUrl(m_sim.http("/logon")));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.PageLoaded, 20000);
-        watch.PageLoaded = false;
-        host.navigate(QUrl(address));
-        QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 20000);
-        QTest::qWait(500);
-        QVERIFY(!watch.PageLoaded);
-        QCOMPARE(host.view()->url(), QUrl(m_sim.http("/logon")));
+        host.navigate(QUrl(m_pages.http(QStringLiteral("/redirect?to=") +
+                                        QString::fromLatin1(QUrl::toPercentEncoding(target)))));
+        if (refusedByUs)
+            QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 20000);
+        QTest::qWait(1500);
+        const QString scheme = QUrl(target).scheme();
+        for (const QList<QVariant>& page : std::as_const(complete))
+            QVERIFY(
+                !(page[1].toBool() && page[0].toUrl().scheme() == scheme && page[0].toUrl() == QUrl(target)));
+        QVERIFY(host.view()->url() != QUrl(target));
     }
 };
 
