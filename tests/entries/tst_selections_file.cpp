@@ -652,7 +652,7 @@ private slots:
         // The name Qt gives a temporary file made from the file's name, as a save's is.
         // One in 64 names Qt draws has no capital and counts as a person's; draw until one has.
         QString drawn;
-        for (int attempt = 0; attempt < 100 && drawn == drawn.toLower(); ++attempt) {
+        for (int attempt = 0; attempt < 100 && drawn.right(6) == drawn.right(6).toLower(); ++attempt) {
             QTemporaryFile temporary(path + ".XXXXXX");
             QVERIFY(temporary.open());
             drawn = QFileInfo(temporary.fileName()).fileName();
