@@ -6,6 +6,7 @@
 #include "app/secret_box.h"
 #include "app/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -52,10 +53,13 @@ QStringList texts(const Settings& s)
 
 // One folder and the same two files for the whole run. QSettings keeps what it read of a file while the
 // file's size and time stamp stay the same, which two inputs written within the same millisecond may share:
-// each input's file gets a time stamp of its own.
+// each input's file gets a time stamp of its own. The folder is in memory where there is such a place: every
+// save ends with a sync to the disk, which would take most of each input's time.
 const QString& folder()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/quillmote-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/quillmote-fuzz-XXXXXX"));
     CHECK(dir.isValid());
     static const QString path = dir.path();
     return path;
