@@ -269,6 +269,13 @@ std::optional<QString> LoadedDateTreatment::apply(QStringView text) const
     // Texts written under the order the file records are read in that order, whatever the system's is now.
     if (const auto moment = readDateText(text, m_locale, m_fileOrder))
         return loadPatternText(*moment, m_locale, m_systemOrder);
+    // A text kept here is saved under the system's order, and the next load reads it in that order: where
+    // that order reads it (only the locale's own general form can, when the file's order did not), it is
+    // read so now, so that a loaded list saves and loads again unchanged.
+    if (m_fileOrder != m_systemOrder) {
+        if (const auto moment = readDateText(text, m_locale, m_systemOrder))
+            return loadPatternText(*moment, m_locale, m_systemOrder);
+    }
     return std::nullopt;
 }
 

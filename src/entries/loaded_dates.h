@@ -49,8 +49,8 @@ private:
 };
 
 // How the date fields (Retrieved, Forwarded, Once Date) of a loaded selections file are treated: when they
-// read as a date and time in the file's order, rewritten in the load pattern of the system order, or all
-// emptied.
+// read as a date and time in the file's order (or, failing that, in the system order, which the next load
+// would read them in), rewritten in the load pattern of the system order, or all emptied.
 class LoadedDateTreatment
 {
 public:

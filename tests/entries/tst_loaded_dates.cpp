@@ -161,6 +161,49 @@ private slots:
         }
         QVERIFY(compared > 10000);
     }
+
+    // A loaded list, saved under the system's order and loaded again, comes back as it was: a date text that
+    // the file's order does not read, but the system's order does (only the locale's own general form can,
+    // where Qt's parser takes an hour of 0 beside "PM"), is rewritten by the first load, not the second.
+    void treatment_nextLoadKeepsWhatThisLoadGives_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("fileOrder");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("loaded");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("hour 0 PM, day-first file, month-first system")
+            << us << int(DayFirst) << "10/25/2006 0:25:09 PM"
+            << "10/25/06 12:25:09 PM";
+        QTest::newRow("hour 0 PM, month-first file and system")
+            << us << int(MonthFirst) << "10/25/2006 0:25:09 PM"
+            << "10/25/06 12:25:09 PM";
+        QTest::newRow("day-first stamp, month-first system") << us << int(DayFirst) << "25/10/2006 14:05:09"
+                                                             << "10/25/06 02:05:09 PM";
+        QTest::newRow("month-first stamp, day-first system") << uk << int(MonthFirst) << "10/25/2006 2:05:09 PM"
+                                                             << "25/10/06 02:05:09 PM";
+        QTest::newRow("hour 0 PM, month-first file, day-first system")
+            << uk << int(MonthFirst) << "10/25/2006 0:25:09 PM"
+            << "10/25/2006 0:25:09 PM";
+        QTest::newRow("no month in either order") << us << int(DayFirst) << "13/25/2006 1:00:00 PM"
+                                                  << "13/25/2006 1:00:00 PM";
+        QTest::newRow("Not Yet") << us << int(DayFirst) << "Not Yet"
+                                 << "Not Yet";
+    }
+    void treatment_nextLoadKeepsWhatThisLoadGives()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, fileOrder);
+        QFETCH(QString, text);
+        QFETCH(QString, loaded);
+        const int systemOrder = systemDateOrder(locale);
+        const LoadedDateTreatment first(LoadedDateTreatment::Rewrite, fileOrder, systemOrder, locale);
+        const QString once = first.apply(text).value_or(text);
+        QCOMPARE(once, loaded);
+        const LoadedDateTreatment next(LoadedDateTreatment::Rewrite, systemOrder, systemOrder, locale);
+        QCOMPARE(next.apply(once).value_or(once), once);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoadedDates)
