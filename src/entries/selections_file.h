@@ -36,8 +36,9 @@ struct SelectionsLoad
 };
 
 // Reads the selections file's text (already decoded). The date fields (Retrieved, Forwarded, Once Date) of a
-// file with order 0 or 1 that read as a date and time are read in the file's own order and rewritten in the
-// load pattern of `systemOrder` with the locale's separators; other texts ("Not Yet", "") stay as they are.
+// file with order 0 or 1 that read as a date and time are read in the file's own order (a text that order
+// cannot read, in the system's order, as the next load would) and rewritten in the load pattern of
+// `systemOrder` with the locale's separators; other texts ("Not Yet", "") stay as they are.
 // With any other digit those three fields are left empty. Every entry read can be saved again as it is: a
 // record with more than 27 fields keeps its first 27 (what follows a TAB in the last field is dropped), and
 // a text the file cannot hold is made storable (storableText).
