@@ -5,6 +5,7 @@
 // (UTF-8).
 
 #include "app/date_text.h"
+#include "fuzz_check.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,14 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#define CHECK(condition)                                                                                       \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                        \
-            std::abort();                                                                                      \
-        }                                                                                                      \
-    } while (false)
 
 namespace {
 

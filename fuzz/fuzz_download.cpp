@@ -6,6 +6,7 @@
 // the proxy that asks, then the configured proxies.
 
 #include "app/login_address.h"
+#include "fuzz_check.h"
 #include "retrieval/download_page.h"
 
 #include <QHostAddress>
@@ -16,14 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#define CHECK(condition)                                                                                       \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                        \
-            std::abort();                                                                                      \
-        }                                                                                                      \
-    } while (false)
 
 namespace {
 

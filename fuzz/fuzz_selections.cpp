@@ -5,20 +5,13 @@
 #include "app/system_text.h"
 #include "entries/loaded_dates.h"
 #include "entries/selections_file.h"
+#include "fuzz_check.h"
 
 #include <QBuffer>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#define CHECK(condition)                                                                                       \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                        \
-            std::abort();                                                                                      \
-        }                                                                                                      \
-    } while (false)
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/date_text.h"
 #include "app/secret_box.h"
 #include "app/settings.h"
+#include "fuzz_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#define CHECK(condition)                                                                                       \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                        \
-            std::abort();                                                                                      \
-        }                                                                                                      \
-    } while (false)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The templates file reader on any bytes, checked against its rules spelled out one character at a time.
 
 #include "app/system_text.h"
+#include "fuzz_check.h"
 #include "wizard/templates_file.h"
 
 #include <QBuffer>
@@ -8,14 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#define CHECK(condition)                                                                                       \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                        \
-            std::abort();                                                                                      \
-        }                                                                                                      \
-    } while (false)
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "forwarding/browser_host.h"
 #include "forwarding/key_sender.h"
 #include "forwarding/window_forwarding.h"
+#include "provider_script_file.h"
 #include "schedule/due_slots.h"
 #include "sms_simulator.h"
 #include "support/test_home.h"
@@ -25,11 +26,6 @@
 namespace {
 
 const QString kSavedStatus = QStringLiteral("Status: Monitoring...");
-
-QString crlf(const QStringList& lines)
-{
-    return lines.join("\r\n") + "\r\n";
-}
 
 QStringList exampleScript(const QString& start)
 {
@@ -106,12 +102,7 @@ private:
 
     QString writeScript(const QStringList& lines)
     {
-        const QString path =
-            m_home->installDir() + QStringLiteral("/SMS Case %1 Logon Script.txt").arg(++m_scripts);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(crlf(lines).toUtf8());
-        return path;
+        return writeProviderScriptFile(m_home->installDir(), QStringLiteral("Case %1").arg(++m_scripts), lines);
     }
 
     QString forward(const QStringList& lines, const QString& message)

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "entries/frm_list.h"
 #include "forwarding/browser_host.h"
+#include "provider_script_file.h"
 #include "schedule/due_slots.h"
 #include "sms_simulator.h"
 #include "support/fixed_clock.h"
@@ -24,11 +25,6 @@ const QString kSavedStatus = QStringLiteral("Status: Monitoring...");
 // A page whose anchor stands less than 160 characters before its end.
 const QString kClosingWords = QStringLiteral("Closing words: the market closed higher today.");
 const QByteArray kShortPage = "<html><body><h1>Markets</h1><p>" + kClosingWords.toUtf8() + "</p></body></html>";
-
-QString crlf(const QStringList& lines)
-{
-    return lines.join("\r\n") + "\r\n";
-}
 
 // A provider whose logon form is sent with Enter in the password field (VK_RETURN), and whose send page is
 // then filled in as on the simulator's own script; the message is sent with `sendKey`.
@@ -68,12 +64,7 @@ private:
 
     QString writeScript(const QStringList& lines)
     {
-        const QString path =
-            m_home->installDir() + QStringLiteral("/SMS Once %1 Logon Script.txt").arg(++m_scripts);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(crlf(lines).toUtf8());
-        return path;
+        return writeProviderScriptFile(m_home->installDir(), QStringLiteral("Once %1").arg(++m_scripts), lines);
     }
 
     QString forward(const QString& scriptPath, const QString& message)

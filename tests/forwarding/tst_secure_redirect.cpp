@@ -12,6 +12,27 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+namespace {
+
+// The browser in a window of its own, its notifications turned into the page watch as in a forwarding.
+struct ShownBrowser
+{
+    ShownBrowser()
+    {
+        area.resize(600, 400);
+        area.show();
+    }
+    QWidget area;
+    BrowserHost host{&area};
+    QTimer timer2;
+    PageWatch watch;
+    BrowserSupervision supervision{host, timer2, watch};
+    QSignalSpy complete{&host, &BrowserHost::pageComplete};
+    QSignalSpy problems{&host, &BrowserHost::securityProblem};
+};
+
+} // namespace
+
 class TestSecureRedirect : public QObject
 {
     Q_OBJECT
@@ -31,15 +52,11 @@ private slots:
 
     void secureToInsecureRedirect_isRefused_andDoesNotCountAsLoaded()
     {
-        QWidget area;
-        area.resize(600, 400);
-        area.show();
-        BrowserHost host(&area);
-        QTimer timer2;
-        PageWatch watch;
-        BrowserSupervision supervision(host, timer2, watch);
-        QSignalSpy complete(&host, &BrowserHost::pageComplete);
-        QSignalSpy problems(&host, &BrowserHost::securityProblem);
+        ShownBrowser browser;
+        BrowserHost& host = browser.host;
+        PageWatch& watch = browser.watch;
+        QSignalSpy& complete = browser.complete;
+        QSignalSpy& problems = browser.problems;
 
         // The secure page itself loads.
         host.navigate(QUrl(m_sim.https("/logon")));
@@ -80,15 +97,10 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, refusedByUs);
-        QWidget area;
-        area.resize(600, 400);
-        area.show();
-        BrowserHost host(&area);
-        QTimer timer2;
-        PageWatch watch;
-        BrowserSupervision supervision(host, timer2, watch);
-        QSignalSpy complete(&host, &BrowserHost::pageComplete);
-        QSignalSpy problems(&host, &BrowserHost::securityProblem);
+        ShownBrowser browser;
+        BrowserHost& host = browser.host;
+        QSignalSpy& complete = browser.complete;
+        QSignalSpy& problems = browser.problems;
         host.navigate(QUrl(m_pages.http(QStringLiteral("/redirect?to=") +
                                         QString::fromLatin1(QUrl::toPercentEncoding(target)))));
         if (refusedByUs)
