@@ -296,7 +296,9 @@ private slots:
     {
         appSettings().UserName = "me";
         QCOMPARE(forward({"[Provider]", m_sim.http("/logon"), "[UserName]"}, "unused"), "Suceeded");
-        QCOMPARE(pageValue("document.forms[0].user.value"), "me");
+        // Key strokes reach the page in their order, but the script round trip that reads the field is not
+        // ordered with them: the last one may land a moment after the read.
+        QTRY_COMPARE(pageValue("document.forms[0].user.value"), "me");
         QVERIFY(window().browser()->isUserInputBlocked());
         // QTest's key clicks come as the window system's would.
         QWidget* page = window().browser()->keyTarget();
@@ -307,7 +309,7 @@ private slots:
 
         // The program's own key strokes still arrive.
         window().keySender()->TypeValue("!");
-        QCOMPARE(pageValue("document.forms[0].user.value"), "me!");
+        QTRY_COMPARE(pageValue("document.forms[0].user.value"), "me!");
 
         // Unblocked, the same clicks do reach the page.
         window().browser()->setUserInputBlocked(false);
