@@ -4,8 +4,8 @@
 //   build/bench/bench_selections --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //   /usr/bin/time -v build/bench/bench_selections --benchmark_filter='Load/10000$'   (whole process)
 
-#include "app/date_text.h"
-#include "entries/selections_file.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // feeds: the page address, the address that asks for a login, the Content-Length header, the failure text,
 // the proxy that asks, then the configured proxies.
 
-#include "app/login_address.h"
+#include "common/login_address.h"
 #include "fuzz_check.h"
 #include "retrieval/download_page.h"
 

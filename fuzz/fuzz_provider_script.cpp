@@ -1,7 +1,7 @@
 // Provider scripts come from the update server and from the user's editor: any bytes at all. Playing one
 // must end, line by line, and every character of any text must type back as itself through the key text.
 
-#include "app/system_text.h"
+#include "common/system_text.h"
 #include "forwarding/provider_scripts.h"
 #include "forwarding/send_keys.h"
 

@@ -1,10 +1,10 @@
 // The settings file on any bytes: every key read as the start reads it, the first start's date through the
 // date reader, and what was read written back and read again as it was, with no password left in clear.
 
-#include "app/clock.h"
-#include "app/date_text.h"
-#include "app/secret_box.h"
-#include "app/settings.h"
+#include "common/clock.h"
+#include "model/date_text.h"
+#include "common/secret_box.h"
+#include "common/settings.h"
 #include "fuzz_check.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The templates file reader on any bytes, checked against its rules spelled out one character at a time.
 
-#include "app/system_text.h"
+#include "common/system_text.h"
 #include "fuzz_check.h"
 #include "wizard/templates_file.h"
 

@@ -1,7 +1,7 @@
 #include "forwarding/provider_scripts.h"
 
-#include "app/install_paths.h"
-#include "app/system_text.h"
+#include "common/install_paths.h"
+#include "common/system_text.h"
 
 #include <QDir>
 #include <QFile>

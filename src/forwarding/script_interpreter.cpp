@@ -1,15 +1,15 @@
 #include "forwarding/script_interpreter.h"
 
-#include "app/clock.h"
-#include "app/date_text.h"
-#include "app/login_address.h"
-#include "app/run_state.h"
-#include "app/settings.h"
-#include "entries/entry.h"
+#include "common/clock.h"
+#include "model/date_text.h"
+#include "common/login_address.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "model/entry.h"
 #include "forwarding/provider_scripts.h"
 #include "schedule/due_slots.h"
 
-#include "app/wait.h"
+#include "common/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "retrieval/download_page.h"
 
-#include "app/install_paths.h"
-#include "app/login_address.h"
-#include "app/numeric_value.h"
-#include "app/run_state.h"
-#include "app/wait.h"
-#include "app/window_interfaces.h"
+#include "common/install_paths.h"
+#include "common/login_address.h"
+#include "common/numeric_value.h"
+#include "common/run_state.h"
+#include "common/wait.h"
+#include "common/window_interfaces.h"
 
 #include <QAuthenticator>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "retrieval/find_text.h"
 
-#include "app/system_text.h"
+#include "common/system_text.h"
 
 #include <QFile>
 

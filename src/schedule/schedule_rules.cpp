@@ -1,6 +1,6 @@
 #include "schedule/schedule_rules.h"
 
-#include "app/date_text.h"
+#include "model/date_text.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "schedule/scheduler.h"
 
-#include "app/date_text.h"
-#include "app/run_state.h"
+#include "model/date_text.h"
+#include "common/run_state.h"
 #include "schedule/schedule_rules.h"
 
 QString monitoringStatus(int secondCount)

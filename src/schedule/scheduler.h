@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entries/entry.h"
+#include "model/entry.h"
 #include "schedule/due_slots.h"
 
 #include <QDateTime>

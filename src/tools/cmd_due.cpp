@@ -1,7 +1,7 @@
 // quillmote-tool due --selections FILE --first-start T --now T: the slots a scheduler run would process.
 
-#include "app/date_text.h"
-#include "entries/selections_file.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "schedule/schedule_rules.h"
 #include "tools/tool_command.h"
 

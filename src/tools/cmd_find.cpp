@@ -1,7 +1,7 @@
 // quillmote-tool find STRIPPED_FILE ANCHOR: what the anchor search gives on a stripped-text file (the 160
 // characters at the anchor, or the not-located message), as UTF-8, nothing added.
 
-#include "app/system_text.h"
+#include "common/system_text.h"
 #include "retrieval/find_text.h"
 #include "tools/tool_command.h"
 

@@ -1,6 +1,6 @@
 // quillmote-tool retrieve URL ANCHOR: the settings dialog's test retrieval from the command line.
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "retrieval/retrieve.h"
 #include "tools/tool_command.h"
 

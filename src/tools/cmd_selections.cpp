@@ -1,7 +1,7 @@
 // quillmote-tool selections FILE: the entries of a selections file as the program loads them.
 
-#include "app/date_text.h"
-#include "entries/selections_file.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "tools/tool_command.h"
 
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 // quillmote-tool send --script FILE --message TEXT: one real forwarding through the embedded browser,
 // offscreen, with the user's settings; prints the result text.
 
-#include "app/clock.h"
-#include "app/settings.h"
-#include "forwarding/browser_host.h"
-#include "forwarding/browser_supervision.h"
-#include "forwarding/key_sender.h"
+#include "common/clock.h"
+#include "common/settings.h"
+#include "ui/browser/browser_host.h"
+#include "ui/browser/browser_supervision.h"
+#include "ui/browser/key_sender.h"
 #include "forwarding/script_interpreter.h"
-#include "forwarding/window_forwarding.h"
+#include "ui/browser/window_forwarding.h"
 #include "tools/tool_command.h"
 
 #include <QLocale>

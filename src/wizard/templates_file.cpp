@@ -1,7 +1,7 @@
 #include "wizard/templates_file.h"
 
-#include "app/install_paths.h"
-#include "app/system_text.h"
+#include "common/install_paths.h"
+#include "common/system_text.h"
 
 #include <QFile>
 #include <QIODevice>

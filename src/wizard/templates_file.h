@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entries/entry.h"
+#include "model/entry.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "app/date_text.h"
-#include "app/numeric_value.h"
-#include "app/system_text.h"
-#include "app/wait.h"
+#include "model/date_text.h"
+#include "common/numeric_value.h"
+#include "common/system_text.h"
+#include "common/wait.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "app/install_paths.h"
-#include "entries/selections_file.h"
+#include "common/install_paths.h"
+#include "model/selections_file.h"
 #include "support/test_home.h"
 
 #include <QFile>

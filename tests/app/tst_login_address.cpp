@@ -1,4 +1,4 @@
-#include "app/login_address.h"
+#include "common/login_address.h"
 
 #include <QTest>
 

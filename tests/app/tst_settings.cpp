@@ -1,7 +1,7 @@
-#include "app/date_text.h"
-#include "app/install_paths.h"
-#include "app/numeric_value.h"
-#include "app/settings.h"
+#include "model/date_text.h"
+#include "common/install_paths.h"
+#include "common/numeric_value.h"
+#include "common/settings.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
 

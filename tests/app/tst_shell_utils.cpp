@@ -1,6 +1,6 @@
-#include "app/message_box.h"
-#include "app/shell_utils.h"
-#include "app/window_utils.h"
+#include "ui/message_box.h"
+#include "common/shell_utils.h"
+#include "ui/window_utils.h"
 #include "support/test_home.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/message_box.h"
-#include "app/startup.h"
-#include "app/window_utils.h"
+#include "ui/message_box.h"
+#include "program/startup.h"
+#include "ui/window_utils.h"
 #include "platform/native_windows.h"
 #ifdef FAKE_BROWSER_PATH
 #include "support/fake_browser_process.h"

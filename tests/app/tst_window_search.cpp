@@ -1,4 +1,4 @@
-#include "app/window_utils.h"
+#include "ui/window_utils.h"
 #include "platform/native_windows.h"
 #include "support/x11_client.h"
 

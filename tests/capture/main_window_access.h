@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/capture_selection.h"
-#include "capture/capture_state.h"
-#include "entries/frm_list.h"
+#include "ui/capture_selection.h"
+#include "ui/capture_state.h"
+#include "ui/frm_list.h"
 
 // A main window that is already there.
 class ExistingMainWindow final : public MainWindowAccess

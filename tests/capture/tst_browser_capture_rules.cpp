@@ -1,4 +1,4 @@
-#include "capture/browser_capture.h"
+#include "ui/browser_capture.h"
 #include "platform/browser_frame.h"
 
 #include <QClipboard>

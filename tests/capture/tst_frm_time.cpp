@@ -1,5 +1,5 @@
-#include "app/message_box.h"
-#include "capture/frm_time.h"
+#include "ui/message_box.h"
+#include "ui/frm_time.h"
 #include "support/fixed_clock.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "app/message_box.h"
-#include "app/run_state.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
-#include "entries/selections_file.h"
+#include "ui/message_box.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
+#include "model/selections_file.h"
 #include "support/test_home.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "entries/entry.h"
+#include "model/entry.h"
 
 #include <QTest>
 

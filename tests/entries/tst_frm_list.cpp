@@ -1,10 +1,10 @@
-#include "app/message_box.h"
-#include "app/run_state.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
-#include "entries/selections_file.h"
-#include "entries/tray_icon.h"
-#include "forwarding/browser_host.h"
+#include "ui/message_box.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
+#include "model/selections_file.h"
+#include "ui/tray_icon.h"
+#include "ui/browser/browser_host.h"
 #include "support/test_home.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "app/install_paths.h"
-#include "app/message_box.h"
-#include "entries/help_commands.h"
+#include "common/install_paths.h"
+#include "ui/message_box.h"
+#include "ui/help_commands.h"
 #include "support/test_home.h"
 
 #include <QApplication>

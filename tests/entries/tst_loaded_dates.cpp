@@ -1,5 +1,5 @@
-#include "app/date_text.h"
-#include "entries/loaded_dates.h"
+#include "model/date_text.h"
+#include "model/loaded_dates.h"
 
 #include <QTest>
 

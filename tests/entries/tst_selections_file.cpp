@@ -1,5 +1,5 @@
-#include "app/date_text.h"
-#include "entries/selections_file.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "support/test_home.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "forwarding/browser_host.h"
+#include "ui/browser/browser_host.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,12 +2,12 @@
 // the real main window and its embedded browser, against simulated providers whose message field sends the
 // form on Enter, whose sign-in is slow or never ends, and whose sending ends on a confirmation page.
 
-#include "app/date_text.h"
-#include "app/message_box.h"
-#include "app/run_state.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
-#include "forwarding/browser_host.h"
+#include "model/date_text.h"
+#include "ui/message_box.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
+#include "ui/browser/browser_host.h"
 #include "provider_script_file.h"
 #include "schedule/due_slots.h"
 #include "sms_simulator.h"

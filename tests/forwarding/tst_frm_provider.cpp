@@ -1,10 +1,10 @@
 // The Provider menu click and the logon details dialog it opens.
 
-#include "app/install_paths.h"
-#include "app/message_box.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
-#include "forwarding/frm_provider.h"
+#include "common/install_paths.h"
+#include "ui/message_box.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
+#include "ui/frm_provider.h"
 #include "support/test_home.h"
 
 #include <QAction>

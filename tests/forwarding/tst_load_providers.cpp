@@ -1,9 +1,9 @@
 // The Provider menu of the main window, filled from the provider scripts in the install folder.
 
-#include "app/install_paths.h"
-#include "app/message_box.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
+#include "common/install_paths.h"
+#include "ui/message_box.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
 #include "support/test_home.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // as the program stores them; then every file written in the user's folders, the tool's output and the
 // command lines of every process it started are searched for the passwords.
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "sms_simulator.h"
 #include "support/page_server.h"
 #include "support/test_home.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_interfaces.h"
+#include "common/window_interfaces.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "app/run_state.h"
-#include "app/wait.h"
-#include "app/window_interfaces.h"
+#include "common/run_state.h"
+#include "common/wait.h"
+#include "common/window_interfaces.h"
 #include "retrieval/download_page.h"
 
 #include <QFile>

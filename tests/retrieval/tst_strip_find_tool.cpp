@@ -1,7 +1,7 @@
 // quillmote-tool's strip and find commands, run as a user runs them, against the reference forms of the
 // stripping and the anchor search.
 
-#include "app/system_text.h"
+#include "common/system_text.h"
 #include "retrieval/find_text_reference.h"
 #include "retrieval/random_cases.h"
 #include "retrieval/strip_reference.h"

@@ -1,4 +1,4 @@
-#include "entries/selections_file.h"
+#include "model/selections_file.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

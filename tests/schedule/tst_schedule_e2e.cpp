@@ -1,12 +1,12 @@
 // The whole road of an entry through the real main window: the schedule finds it due, the page comes from
 // the local page server, and the message reaches the SMS simulator through the embedded browser.
 
-#include "app/date_text.h"
-#include "app/message_box.h"
-#include "app/run_state.h"
-#include "app/settings.h"
-#include "entries/frm_list.h"
-#include "entries/selections_file.h"
+#include "model/date_text.h"
+#include "ui/message_box.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "ui/frm_list.h"
+#include "model/selections_file.h"
 #include "forwarding/sms_simulator.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock.h"
+#include "common/clock.h"
 
 // A clock that says what the test tells it.
 class FixedClock final : public Clock

@@ -1,0 +1,7 @@
+#include "common/run_state.h"
+
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}

@@ -1,0 +1,75 @@
+#include "program/startup.h"
+
+#include "common/install_paths.h"
+#include "ui/message_box.h"
+#include "common/settings.h"
+#include "common/shell_utils.h"
+#include "ui/window_utils.h"
+#include "ui/capture_selection.h"
+#include "ui/frm_list.h"
+#include "model/selections_file.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+const QStringList& runningCopyCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Quillmote (Double click entry to change settings)"),
+        QStringLiteral("Status: Monitoring"),
+        QStringLiteral("Status: Stopped"),
+        QStringLiteral("Status: Retrieving"),
+        QStringLiteral("Status: Forwarding"),
+    };
+    return captions;
+}
+
+QString runningCopyWarning()
+{
+    return QStringLiteral("Warning: A copy of Quillmote is already") + u'\r' +
+           QStringLiteral("running shut it down first then try again.");
+}
+
+bool runningCopyFound()
+{
+    for (const QString& caption : runningCopyCaptions()) {
+        if (FindWindowByPattern(nullptr, u'*' + caption + u'*', QStringLiteral("*")))
+            return true;
+    }
+    return false;
+}
+
+int runQuillmote(QApplication& app)
+{
+    Q_UNUSED(app);
+    // Two copies would overwrite each other's selections file. The caption search finds a copy on this
+    // display; the lock also finds one where other programs' windows cannot be listed (offscreen, Wayland,
+    // another display of the same user).
+    ensureFolder(runtimeFolder(), true);
+    QLockFile instanceLock(runtimeFolder() + QStringLiteral("/instance.lock"));
+    instanceLock.setStaleLockTime(0);
+    if (runningCopyFound() || !instanceLock.tryLock(0)) {
+        MessageBox::show(nullptr, runningCopyWarning(), QStringLiteral("Warning"), MsgIcon::Exclamation);
+        return 1;
+    }
+
+    provideInstallFolder();
+    // A save killed midway leaves its temporary file (as large as the list) beside the file it was to
+    // replace. No save of this copy has begun yet and no other copy runs, so every such file is a leftover.
+    removeLeftoverSaves(selectionsFilePath());
+    removeLeftoverSaves(SettingsStore::defaultPath());
+    LoadSettings();
+
+    // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when
+    // the user confirms it, or at once when nothing was highlighted.
+    MainWindowMadeOnDemand mainWindow;
+    CaptureSelection(mainWindow);
+    frmList* window = mainWindow.loadedMainWindow();
+    // A fresh capture cancelled: no window is left, and the program ends.
+    if (!window || !window->isVisible())
+        return 0;
+    // The remote-control add-on is a separate program; when it is installed the tool bar gets its button.
+    if (FileExists(installPath(QStringLiteral("Farcaller"))))
+        window->equipAddOn();
+    return QApplication::exec();
+}

@@ -1,0 +1,415 @@
+#include "ui/frm_grab.h"
+
+#include "ui/message_box.h"
+#include "ui/window_utils.h"
+#include "ui/frm_test.h"
+#include "ui/frm_time.h"
+#include "model/entry.h"
+#include "ui/frm_list.h"
+#include "ui/main_window_retrieval.h"
+#include "retrieval/retrieve.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Retrieval Settings");
+const QString kWarningTitle = QStringLiteral("Warning");
+const QString kTooManyTimes = QStringLiteral("Warning: Maximum of twenty times may be stored.");
+const QString kTooManyTimesTitle = QStringLiteral("Maximum entries exceeded");
+const QString kSelectTimeFirst =
+    QStringLiteral("Warning: Entry must be selected first before it can be removed.");
+const QString kNoCycle = QStringLiteral("Warning: Choose how often to retrieve the text from the \"Retrieve "
+                                        "Every:\" list before saving these settings.");
+
+QLabel* note(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+frmGrab::frmGrab(MainWindowAccess& mainWindow, QWidget* parent)
+    : QDialog(parent), m_mainWindow(mainWindow), m_mode(retrievalDialogMode())
+{
+    setObjectName(QStringLiteral("frmGrab"));
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+    Form_Load();
+}
+
+void frmGrab::buildControls()
+{
+    m_webText = new QPlainTextEdit;
+    m_webText->setObjectName(QStringLiteral("txtWebText"));
+    m_webText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_webText->setFixedHeight(90);
+    m_pageAddress = new QLineEdit;
+    m_pageAddress->setObjectName(QStringLiteral("txtPageAddress"));
+    m_pageAddress->setToolTip(QStringLiteral("Website text is comming from"));
+    m_openAddress = new QPushButton(QStringLiteral("..."));
+    m_openAddress->setObjectName(QStringLiteral("cmdOpenAddress"));
+    m_openAddress->setAutoDefault(false);
+    m_test = new QPushButton(QStringLiteral("Test txt Retrieve... "));
+    m_test->setObjectName(QStringLiteral("cmdTest"));
+    m_test->setToolTip(QStringLiteral("Test text collection"));
+    m_test->setAutoDefault(false);
+    m_cycle = new QComboBox;
+    m_cycle->setObjectName(QStringLiteral("cboCycle"));
+    m_cycle->setEditable(true);
+    m_cycle->setInsertPolicy(QComboBox::NoInsert);
+    m_cycle->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cycle->setToolTip(QStringLiteral("Retrieval period"));
+    m_times = new QListWidget;
+    m_times->setObjectName(QStringLiteral("lstTimes"));
+    m_times->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_times->setToolTip(QStringLiteral("Retrieval times"));
+    m_times->setFixedHeight(110);
+    m_add = new QPushButton(QStringLiteral("&Add..."));
+    m_add->setObjectName(QStringLiteral("cmdAdd"));
+    m_add->setToolTip(QStringLiteral("Add new time"));
+    m_add->setAutoDefault(false);
+    m_remove = new QPushButton(QStringLiteral("&Remove"));
+    m_remove->setObjectName(QStringLiteral("cmdRemove"));
+    m_remove->setToolTip(QStringLiteral("Select time first"));
+    m_remove->setAutoDefault(false);
+    m_ok = new QPushButton(QStringLiteral("OK"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok->setToolTip(QStringLiteral("Close saving changes"));
+    m_ok->setAutoDefault(false);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setToolTip(QStringLiteral("Cancel without saving"));
+    m_cancel->setAutoDefault(false);
+
+    auto* details = new QGroupBox(QStringLiteral("HTML Details"));
+    auto* detailsLayout = new QGridLayout(details);
+    auto* webLabel = new QLabel(QStringLiteral("Website Txt:"));
+    webLabel->setBuddy(m_webText);
+    auto* addressLabel = new QLabel(QStringLiteral("Page Address:"));
+    addressLabel->setBuddy(m_pageAddress);
+    detailsLayout->addWidget(webLabel, 0, 0, Qt::AlignTop);
+    detailsLayout->addWidget(m_webText, 0, 1, 1, 2);
+    detailsLayout->addWidget(addressLabel, 1, 0);
+    detailsLayout->addWidget(m_pageAddress, 1, 1);
+    detailsLayout->addWidget(m_openAddress, 1, 2);
+
+    auto* test = new QGroupBox(QStringLiteral("Test Retrival of Text"));
+    auto* testLayout = new QHBoxLayout(test);
+    testLayout->addWidget(
+        note(QStringLiteral("After you have selected the text you wish to collect, we recomend "
+                            "that you test Quillmote to see that it is extracting correctly.")),
+        1);
+    testLayout->addWidget(m_test, 0, Qt::AlignVCenter);
+
+    auto* times = new QGroupBox(QStringLiteral("Text Retrieval Times"));
+    auto* timesLayout = new QGridLayout(times);
+    auto* cycleLabel = new QLabel(QStringLiteral("Retrieve Every:"));
+    cycleLabel->setBuddy(m_cycle);
+    auto* timesLabel = new QLabel(QStringLiteral("At time(s):"));
+    timesLabel->setBuddy(m_times);
+    auto* timeButtons = new QVBoxLayout;
+    timeButtons->addWidget(m_add);
+    timeButtons->addWidget(m_remove);
+    timeButtons->addStretch();
+    timesLayout->addWidget(cycleLabel, 0, 0);
+    timesLayout->addWidget(m_cycle, 0, 1);
+    timesLayout->addWidget(
+        note(QStringLiteral("You can have Quillmote send extracted text updates to your phone "
+                            "every day, a couple of times a day or more.")),
+        1, 0, 1, 3);
+    timesLayout->addWidget(timesLabel, 2, 0, Qt::AlignTop);
+    timesLayout->addWidget(m_times, 2, 1);
+    timesLayout->addLayout(timeButtons, 2, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    m_page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(m_page);
+    pageLayout->addWidget(details);
+    pageLayout->addWidget(test);
+    pageLayout->addWidget(times);
+    pageLayout->addWidget(
+        note(QStringLiteral("These settings are required to get your SMS service to your phone running.")));
+    pageLayout->addLayout(buttons);
+
+    auto* tabs = new QTabWidget;
+    tabs->addTab(m_page, QStringLiteral("Retrieval"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_page->setMinimumWidth(460);
+
+    connect(m_openAddress, &QPushButton::clicked, this, &frmGrab::cmdOpenAddress_Click);
+    connect(m_test, &QPushButton::clicked, this, &frmGrab::cmdTest_Click);
+    connect(m_add, &QPushButton::clicked, this, &frmGrab::cmdAdd_Click);
+    connect(m_remove, &QPushButton::clicked, this, &frmGrab::cmdRemove_Click);
+    connect(m_ok, &QPushButton::clicked, this, &frmGrab::cmdOK_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &frmGrab::cmdCancel_Click);
+}
+
+void frmGrab::clearFields()
+{
+    m_webText->clear();
+    m_pageAddress->clear();
+    m_cycle->setCurrentIndex(-1);
+    m_cycle->setEditText(QString());
+    m_times->clear();
+}
+
+void frmGrab::Form_Load()
+{
+    clearFields();
+    m_cycle->clear();
+    for (const RetrievalCycleChoice& cycle : kRetrievalCycles)
+        m_cycle->addItem(QString::fromUtf16(cycle.name));
+    m_cycle->setCurrentIndex(-1);
+    m_cycle->setEditText(QString());
+
+    if (m_mode == RetrievalDialogMode::FreshCapture) {
+        // The capture puts the text and the address in.
+        m_cycle->setCurrentIndex(0);
+        return;
+    }
+
+    frmList* window = m_mainWindow.loadedMainWindow();
+    m_editRow = window ? window->selectedRow() : -1;
+    if (m_editRow < 0)
+        return;
+    const Entry& entry = window->entries()[m_editRow];
+    setWebText(entry[WebText]);
+    setPageAddress(entry[PageAddress]);
+    bool isNumber = false;
+    const int days = entry[RetrievalCycle].toInt(&isNumber);
+    for (int row = 0; isNumber && row < int(std::size(kRetrievalCycles)); ++row) {
+        if (kRetrievalCycles[row].days == days) {
+            m_cycle->setCurrentIndex(row);
+            break;
+        }
+    }
+    for (int field = Time1; field <= Time20; ++field) {
+        if (!entry[field].isEmpty())
+            m_times->addItem(entry[field]);
+    }
+}
+
+void frmGrab::setWebText(const QString& text)
+{
+    // The box shows each CR LF as one line break; the entry gets CR LF back.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_webText->setPlainText(shown);
+}
+
+void frmGrab::setPageAddress(const QString& address)
+{
+    m_pageAddress->setText(address);
+}
+
+QString frmGrab::storedWebText() const
+{
+    // The raw text keeps non-breaking spaces, which the plain text form would turn into blanks; its
+    // paragraph and line separators are the box's line breaks.
+    QString text = m_webText->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return storableText(text, WebText);
+}
+
+QString frmGrab::storedPageAddress() const
+{
+    return storableText(m_pageAddress->text(), PageAddress);
+}
+
+std::optional<int> frmGrab::selectedCycleDays() const
+{
+    const int row = m_cycle->findText(m_cycle->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row < 0 || row >= int(std::size(kRetrievalCycles)))
+        return std::nullopt;
+    return kRetrievalCycles[row].days;
+}
+
+QStringList frmGrab::times() const
+{
+    QStringList list;
+    for (int row = 0; row < m_times->count(); ++row)
+        list << m_times->item(row)->text();
+    return list;
+}
+
+int frmGrab::selectedTimeRow() const
+{
+    const QList<QListWidgetItem*> selected = m_times->selectedItems();
+    return selected.isEmpty() ? -1 : m_times->row(selected.first());
+}
+
+void frmGrab::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    // Centred on the screen, not over the window that opened it.
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmGrab::cmdOpenAddress_Click()
+{
+    OpenDocument(m_pageAddress->text());
+}
+
+void frmGrab::cmdTest_Click()
+{
+    frmList* window = m_mainWindow.loadedMainWindow();
+    if (window)
+        window->ProgressBar1()->hide();
+    setCursor(Qt::WaitCursor);
+    // The download processes pending events while it waits: a second test, OK or Cancel in the middle of
+    // this one would act on a dialog that is still busy.
+    m_testing = true;
+    m_page->setEnabled(false);
+
+    WidgetMessageHost messages(this);
+    RetrieveOptions options = defaultRetrieveOptions();
+    options.interactive = true;
+    options.messages = &messages;
+    options.clock = m_clock;
+    TestRetrievalResult result;
+    if (window) {
+        MainWindowRetrieval host(*window);
+        result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
+    } else {
+        // Before the main window exists a test has nowhere to show its status: making the main window for it
+        // would start its tray icon and its add-on.
+        DetachedRetrieveHost host;
+        result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
+    }
+
+    m_page->setEnabled(true);
+    m_testing = false;
+    unsetCursor();
+    frmTest test(this);
+    test.setResult(m_pageAddress->text(), result.seconds, result.text);
+    test.exec();
+
+    if (window) {
+        window->setProgress(0);
+        window->ProgressBar1()->show();
+    }
+}
+
+void frmGrab::cmdAdd_Click()
+{
+    if (m_times->count() >= kMaxRetrievalTimes) {
+        MessageBox::show(this, kTooManyTimes, kTooManyTimesTitle, MsgIcon::Exclamation);
+        return;
+    }
+    frmTime selector(this, m_clock);
+    if (selector.exec() == QDialog::Accepted && !selector.selectedTime().isEmpty())
+        m_times->addItem(selector.selectedTime());
+}
+
+void frmGrab::cmdRemove_Click()
+{
+    const int row = selectedTimeRow();
+    if (row < 0) {
+        MessageBox::show(this, kSelectTimeFirst, kWarningTitle, MsgIcon::Exclamation);
+        return;
+    }
+    delete m_times->takeItem(row);
+    m_times->clearSelection();
+    if (m_times->count() == 0) {
+        m_times->setCurrentItem(nullptr);
+        return;
+    }
+    // The time that moved into the removed one's place, or the one before it when it was the last.
+    m_times->setCurrentRow(qMin(row, m_times->count() - 1));
+}
+
+void frmGrab::cmdOK_Click()
+{
+    const std::optional<int> days = selectedCycleDays();
+    if (!days) {
+        MessageBox::show(this, kNoCycle, kWarningTitle, MsgIcon::Exclamation);
+        return;
+    }
+
+    if (m_mode == RetrievalDialogMode::FreshCapture) {
+        const PendingCapture capture{storedWebText(), storedPageAddress(), *days, times()};
+        done(QDialog::Accepted);
+        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+        frmList& window = m_mainWindow.mainWindow();
+        window.setPendingNewEntry(capture);
+        const bool wasVisible = window.isVisible();
+        window.show();
+        if (wasVisible) {
+            // Already shown: showing it again is no activation, so the entry is added here.
+            window.Form_Activate();
+        } else {
+            // A first show activates the window; a window shown before and hidden since is not activated
+            // by showing it again.
+            QTimer::singleShot(0, &window, [&window] {
+                if (window.hasPendingNewEntry())
+                    window.Form_Activate();
+            });
+        }
+        return;
+    }
+
+    if (frmList* window = m_mainWindow.loadedMainWindow();
+        window && m_editRow >= 0 && m_editRow < window->entries().size()) {
+        window->setEntryField(m_editRow, WebText, storedWebText());
+        window->setEntryField(m_editRow, PageAddress, storedPageAddress());
+        window->setEntryField(m_editRow, RetrievalCycle, QString::number(*days));
+        const QStringList list = times();
+        for (int i = 0; i < kEntryTimeCount; ++i)
+            window->setEntryField(m_editRow, Time1 + i, i < list.size() ? list[i] : QString());
+        window->clearPendingNewEntry();
+        window->saveTellingUser();
+    }
+    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+    accept();
+}
+
+void frmGrab::cmdCancel_Click()
+{
+    clearFields();
+    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+    if (m_mode == RetrievalDialogMode::FreshCapture) {
+        // The main window is there only when something made it; it closes through its exit question.
+        if (frmList* window = m_mainWindow.loadedMainWindow())
+            window->close();
+    }
+    QDialog::reject();
+}
+
+void frmGrab::reject()
+{
+    if (m_testing)
+        return;
+    cmdCancel_Click();
+}

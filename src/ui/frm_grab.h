@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ui/capture_state.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Clock;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The retrieval cycles offered by "Retrieve Every:", in the order shown, with the number of days each
+// stores in an entry's "Retrieval Cycle" column.
+struct RetrievalCycleChoice
+{
+    const char16_t* name;
+    int days;
+};
+inline constexpr RetrievalCycleChoice kRetrievalCycles[] = {
+    {u"Day", 1},    {u"2 Days", 2}, {u"3 Days", 3},   {u"4 Days", 4},   {u"5 Days", 5},
+    {u"6 Days", 6}, {u"Week", 7},   {u"2 Weeks", 14}, {u"3 Weeks", 21}, {u"4 Weeks", 28},
+};
+inline constexpr int kMaxRetrievalTimes = 20;
+
+// The Retrieval Settings dialog: what an entry consists of (its text, page address, retrieval cycle and up
+// to twenty times of day), for a fresh capture (mode 1) or for the main window's selected entry (mode 2).
+// The mode is read from retrievalDialogMode() when the dialog is made; OK and Cancel leave it at 2. It also
+// runs a test retrieval and shows what would be sent.
+class frmGrab final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmGrab(MainWindowAccess& mainWindow, QWidget* parent = nullptr);
+
+    // A fresh capture's text and address, put in after the dialog is made.
+    void setWebText(const QString& text);
+    void setPageAddress(const QString& address);
+    // Where the test retrieval times itself and the Time Selector reads its preset; the system clock when
+    // none is set.
+    void setClock(const Clock* clock) { m_clock = clock; }
+
+    RetrievalDialogMode mode() const { return m_mode; }
+    // The days of the cycle chosen in the cycle box; nothing when its text names no cycle (typed over, or an
+    // edited entry's cycle that matches none).
+    std::optional<int> selectedCycleDays() const;
+    // The times list, in list order.
+    QStringList times() const;
+    // The row of the selected time, -1 when none is selected.
+    int selectedTimeRow() const;
+
+    QPlainTextEdit* txtWebText() const { return m_webText; }
+    QLineEdit* txtPageAddress() const { return m_pageAddress; }
+    QPushButton* cmdOpenAddress() const { return m_openAddress; }
+    QPushButton* cmdTest() const { return m_test; }
+    QComboBox* cboCycle() const { return m_cycle; }
+    QListWidget* lstTimes() const { return m_times; }
+    QPushButton* cmdAdd() const { return m_add; }
+    QPushButton* cmdRemove() const { return m_remove; }
+    QPushButton* cmdOK() const { return m_ok; }
+    QPushButton* cmdCancel() const { return m_cancel; }
+
+    // Escape and the title bar's close box are the Cancel button.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void clearFields();
+    void cmdOpenAddress_Click();
+    void cmdTest_Click();
+    void cmdAdd_Click();
+    void cmdRemove_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    // The texts as an entry stores them: line breaks as CR LF, no TAB.
+    QString storedWebText() const;
+    QString storedPageAddress() const;
+
+    MainWindowAccess& m_mainWindow;
+    RetrievalDialogMode m_mode;
+    // The entry being edited in mode 2: the main window's selected entry when the dialog was made.
+    int m_editRow = -1;
+    const Clock* m_clock = nullptr;
+    bool m_testing = false;
+    bool m_centred = false;
+
+    QWidget* m_page = nullptr;
+
+    QPlainTextEdit* m_webText = nullptr;
+    QLineEdit* m_pageAddress = nullptr;
+    QPushButton* m_openAddress = nullptr;
+    QPushButton* m_test = nullptr;
+    QComboBox* m_cycle = nullptr;
+    QListWidget* m_times = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
