@@ -1,7 +1,7 @@
 #pragma once
 
-// Program-wide flags that keep the scheduler, the paging commands, downloads, forwarding and updates apart.
-// Everything runs on the one user-interface thread; long operations look at these while they wait.
+// The service's run state: what it is doing, and the stop token that its long operations look at while they
+// wait. The service owns one and hands it to every job; everything runs on the one user-interface thread.
 enum ActivityState : int {
     ActivityIdle = 0,
     ActivityRun = 1,      // a scheduler run, a Refresh List or a paging command
@@ -17,6 +17,12 @@ struct RunState
     int Activity = ActivityIdle;
     // 1 while an automatic update runs: Start, Stop, Refresh and the paging commands then do nothing.
     bool UpdateInProgress = false;
-};
 
-RunState& runState();
+    // A stop that was asked for is used up by the wait that acts on it: true once per request.
+    bool takeStopRequest()
+    {
+        const bool requested = StopRequested;
+        StopRequested = false;
+        return requested;
+    }
+};

@@ -56,12 +56,6 @@ void createPrivateFile(const QString& path)
 
 } // namespace
 
-Settings& appSettings()
-{
-    static Settings settings;
-    return settings;
-}
-
 const QStringList& settingKeys()
 {
     static const QStringList keys = [] {
@@ -247,12 +241,9 @@ void SaveSettings(const Settings& settings, SettingsStore& store, const QLocale&
     store.sync();
 }
 
-void LoadSettings()
+Settings LoadUserSettings(const Clock& clock)
 {
-    LoadSettings(appSettings(), userSettingsStore(), systemClock(), QLocale::system());
-}
-
-void SaveSettings()
-{
-    SaveSettings(appSettings(), userSettingsStore(), QLocale::system());
+    Settings settings;
+    LoadSettings(settings, userSettingsStore(), clock, QLocale::system());
+    return settings;
 }

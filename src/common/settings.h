@@ -33,8 +33,6 @@ struct Settings
     QString HttpAuthPassword;
 };
 
-// The program's one Settings record.
-Settings& appSettings();
 
 // Every key, in the order in which they are read and written.
 const QStringList& settingKeys();
@@ -91,6 +89,5 @@ bool WriteSetting(const QString& key, const QString& value);
 void LoadSettings(Settings& settings, const SettingsStore& store, const Clock& clock, const QLocale& locale);
 void SaveSettings(const Settings& settings, SettingsStore& store, const QLocale& locale);
 
-// The same on appSettings(), the user's store, the system clock and the system locale.
-void LoadSettings();
-void SaveSettings();
+// The settings of the user running the program, read from the user's store in the system locale.
+Settings LoadUserSettings(const Clock& clock);

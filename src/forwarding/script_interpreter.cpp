@@ -7,7 +7,6 @@
 #include "common/settings.h"
 #include "model/entry.h"
 #include "forwarding/provider_scripts.h"
-#include "schedule/due_slots.h"
 
 #include "common/wait.h"
 
@@ -63,16 +62,17 @@ bool ForwardingWindow::waitUntil(const std::function<bool()>& done, int ms)
     return waitProcessingEvents(done, ms);
 }
 
-ScriptInterpreter::ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock)
-    : m_window(window), m_browser(browser), m_clock(clock)
+ScriptInterpreter::ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock,
+                                     const Settings& settings, RunState& stop)
+    : m_window(window), m_browser(browser), m_clock(clock), m_settings(settings), m_run(stop)
 {}
 
-QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QString& message)
+QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QString& message, int forwardedRow)
 {
     QElapsedTimer total;
     total.start();
     m_timings = {};
-    runState().Activity = ActivityForward;
+    m_run.Activity = ActivityForward;
     m_window.setEntryButtonsEnabled(false);
 
     QString result;
@@ -108,7 +108,7 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
         settle(true);
         m_window.setProgress(kProgressStartPage);
 
-        const Settings& settings = appSettings();
+        const Settings& settings = m_settings;
         while (playback.hasMore()) {
             endOnStopRequest();
             switch (playback.next()) {
@@ -159,24 +159,19 @@ QString ScriptInterpreter::ForwardMessage(const QString& scriptPath, const QStri
 
     cleanUp();
     m_window.setStatusText(result == userAbort() ? kStatusStopped : m_savedStatus);
-    if (sent) {
-        const int row = dueSlots().currentSlot().priorityRow - 1;
-        if (row >= 0)
-            m_window.setEntryField(row, Forwarded, generalDateText(m_clock.now(), QLocale::system()));
-    }
+    if (sent && forwardedRow >= 0)
+        m_window.setEntryField(forwardedRow, Forwarded, generalDateText(m_clock.now(), QLocale::system()));
     m_window.setEntryButtonsEnabled(true);
     restoreWindow();
-    runState().Activity = ActivityIdle;
+    m_run.Activity = ActivityIdle;
     m_timings.totalMs = total.elapsed();
     return result;
 }
 
 void ScriptInterpreter::endOnStopRequest()
 {
-    if (runState().StopRequested) {
-        runState().StopRequested = false;
+    if (m_run.takeStopRequest())
         throw Ending{userAbort()};
-    }
 }
 
 void ScriptInterpreter::pressReturn()
@@ -191,7 +186,7 @@ void ScriptInterpreter::pressReturn()
     watch.PageFailed = false;
     pressKey(ScriptKey::Enter);
     const bool loadBegan = m_window.waitUntil(
-        [&] { return watch.PageLoaded || runState().StopRequested || m_browser.readyState() == 1; },
+        [&] { return watch.PageLoaded || m_run.StopRequested || m_browser.readyState() == 1; },
         kLoadStartGraceMs);
     endOnStopRequest();
     if (loadBegan)
@@ -225,10 +220,8 @@ ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, 
     m_window.setPageTimerRunning(true);
     while (!watch.PageLoaded) {
         m_window.setStatusText(kStatusLoading);
-        if (runState().StopRequested) {
-            runState().StopRequested = false;
+        if (m_run.takeStopRequest())
             return WaitEnd::Stopped;
-        }
         if (watch.PageRetrieveTimeOut > kPageTimeOutTicks)
             return WaitEnd::TimedOut;
         // The service tick must not start another forwarding while this one waits.

@@ -9,6 +9,8 @@
 #include <functional>
 
 class Clock;
+struct RunState;
+struct Settings;
 
 // Shared between the browser's notifications and the page waits of a forwarding.
 struct PageWatch
@@ -101,7 +103,10 @@ struct ForwardTimings
 class ScriptInterpreter
 {
 public:
-    ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock);
+    // The logon details typed come from `settings`; `stop` is the service's stop token, which every wait of
+    // the play-back looks at, and which carries the activity while the message is sent.
+    ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock,
+                      const Settings& settings, RunState& stop);
 
     // The page wait gives up when PageRetrieveTimeOut passes this: on the 61st tick of Timer2.
     static constexpr int kPageTimeOutTicks = 60;
@@ -110,9 +115,10 @@ public:
     static constexpr int kLoadStartGraceMs = 1000;
 
     // Plays the script at `scriptPath` with `message` and returns the result: "Suceeded", "Page Timeout",
-    // "User Abort", "Browser Failure" or a failure's description. On success the entry of the current due
-    // slot gets the "Forwarded" stamp. Not re-entrant.
-    QString ForwardMessage(const QString& scriptPath, const QString& message);
+    // "User Abort", "Browser Failure" or a failure's description. On success the entry in list row
+    // `forwardedRow` (0-based; the due slot's entry; none when negative) gets the "Forwarded" stamp. Not
+    // re-entrant.
+    QString ForwardMessage(const QString& scriptPath, const QString& message, int forwardedRow = -1);
 
     const ForwardTimings& lastTimings() const { return m_timings; }
 
@@ -144,6 +150,8 @@ private:
     ForwardingWindow& m_window;
     ForwardingBrowser& m_browser;
     const Clock& m_clock;
+    const Settings& m_settings;
+    RunState& m_run;
     bool m_wasMinimized = false;
     QString m_savedStatus;
     ForwardTimings m_timings;

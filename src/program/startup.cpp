@@ -1,6 +1,8 @@
 #include "program/startup.h"
 
+#include "common/clock.h"
 #include "common/install_paths.h"
+#include "core/texting_service.h"
 #include "ui/message_box.h"
 #include "common/settings.h"
 #include "common/shell_utils.h"
@@ -58,11 +60,14 @@ int runQuillmote(QApplication& app)
     // replace. No save of this copy has begun yet and no other copy runs, so every such file is a leftover.
     removeLeftoverSaves(selectionsFilePath());
     removeLeftoverSaves(SettingsStore::defaultPath());
-    LoadSettings();
+    // The program's settings and clock, given to the service and the windows that need them.
+    const Clock& clock = systemClock();
+    Settings settings = LoadUserSettings(clock);
+    TextingService service(settings, clock);
 
     // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when
     // the user confirms it, or at once when nothing was highlighted.
-    MainWindowMadeOnDemand mainWindow;
+    MainWindowMadeOnDemand mainWindow(service);
     CaptureSelection(mainWindow);
     frmList* window = mainWindow.loadedMainWindow();
     // A fresh capture cancelled: no window is left, and the program ends.

@@ -3,7 +3,6 @@
 #include "common/install_paths.h"
 #include "common/login_address.h"
 #include "common/numeric_value.h"
-#include "common/run_state.h"
 #include "common/wait.h"
 #include "common/window_interfaces.h"
 
@@ -142,7 +141,7 @@ namespace {
 
 bool stopAsked(const DownloadContext& context)
 {
-    return context.abortRequested ? context.abortRequested() : runState().StopRequested;
+    return context.abortRequested ? context.abortRequested() : (context.run && context.run->StopRequested);
 }
 
 // The texting service's stop request is acted on here: the status line says so and the request is used up.
@@ -153,7 +152,8 @@ void acknowledgeStop(const DownloadContext& context)
         return;
     if (context.status)
         context.status->setStatusText(QString::fromUtf16(kDownloadStoppedStatus));
-    runState().StopRequested = false;
+    if (context.run)
+        context.run->StopRequested = false;
 }
 
 void tell(const DownloadContext& context, const char16_t* text, const char16_t* title, MsgIcon icon,

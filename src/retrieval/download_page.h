@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/run_state.h"
+
 #include <QList>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -72,6 +74,8 @@ struct DownloadContext
     // When set, asked instead of StopRequested (the update dialog's Abort button). A true answer ends the
     // download without a status text, and clearing the request is left to the caller.
     std::function<bool()> abortRequested;
+    // The texting service's stop token, when the download works for the service.
+    RunState* run = nullptr;
 };
 
 // How a download ended; only Stored counts as success for DownloadPage.

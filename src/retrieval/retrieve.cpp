@@ -34,13 +34,13 @@ bool writeStripped(const QString& path, const QByteArray& text)
 
 } // namespace
 
-RetrieveOptions defaultRetrieveOptions()
+RetrieveOptions defaultRetrieveOptions(const Settings& settings)
 {
     RetrieveOptions options;
     options.downloadedFile = installPath(QStringLiteral("HTMLDownloaded.txt"));
     options.strippedFile = installPath(QStringLiteral("HTMLStripped.txt"));
-    options.authUser = appSettings().HttpAuthUserName;
-    options.authPassword = appSettings().HttpAuthPassword;
+    options.authUser = settings.HttpAuthUserName;
+    options.authPassword = settings.HttpAuthPassword;
     return options;
 }
 
@@ -48,7 +48,8 @@ bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, con
               QString* whyFailed)
 {
     const Clock& clock = options.clock ? *options.clock : systemClock();
-    runState().Activity = ActivityRetrieve;
+    if (options.run)
+        options.run->Activity = ActivityRetrieve;
     const QString savedStatus = host.statusLine().statusText();
     host.statusLine().setStatusText(QString::fromUtf16(kStatusRetrieving));
     host.applyCaption();
@@ -60,6 +61,7 @@ bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, con
     download.status = &host.statusLine();
     download.authUser = options.authUser;
     download.authPassword = options.authPassword;
+    download.run = options.run;
     const DownloadOutcome outcome = downloadToFile(pageUrl, options.downloadedFile, download);
     QString failure = downloadFailureReason(outcome);
     bool result = outcome.end == DownloadEnd::Stored;
@@ -87,7 +89,8 @@ bool Retrieve(const QString& pageUrl, RetrieveMode mode, RetrieveHost& host, con
     host.statusLine().setStatusText(savedStatus);
     if (mode == RetrieveMode::Real)
         host.stampRetrieved(generalDateText(clock.now(), options.locale));
-    runState().Activity = ActivityIdle;
+    if (options.run)
+        options.run->Activity = ActivityIdle;
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 
 class Clock;
+struct RunState;
+struct Settings;
 
 // "real" for scheduled and paged retrievals, which stamp the entry; "test only" for the settings dialog's
 // test, which changes no entry.
@@ -51,11 +53,13 @@ struct RetrieveOptions
     QString authUser;
     QString authPassword;
     const Clock* clock = nullptr; // the system clock when none
+    // The service's run state: its stop request ends the download; its activity shows the retrieval.
+    RunState* run = nullptr;
     QLocale locale = QLocale::system();
 };
 
 // The install folder's page files, the user's credentials for servers that ask, unattended.
-RetrieveOptions defaultRetrieveOptions();
+RetrieveOptions defaultRetrieveOptions(const Settings& settings);
 
 inline constexpr char16_t kStatusRetrieving[] = u"Status: Retrieving";
 

@@ -17,8 +17,7 @@ struct DueSlot
 
 inline constexpr int kDueSlotCount = 101;
 
-// The slots that a scheduler run or a paging command works through, shared with the retrieval and the
-// forwarding, which stamp the entry of the current slot.
+// The slots that a scheduler run or a paging command works through; each job is handed its slot.
 struct DueSlotList
 {
     std::array<DueSlot, kDueSlotCount> items;
@@ -30,6 +29,3 @@ struct DueSlotList
     void reset() { items.fill(DueSlot()); }
     DueSlot& currentSlot() { return items.at(static_cast<std::size_t>(current)); }
 };
-
-// The program's one due-slot list.
-DueSlotList& dueSlots();

@@ -1,7 +1,6 @@
 #include "schedule/scheduler.h"
 
 #include "model/date_text.h"
-#include "common/run_state.h"
 #include "schedule/schedule_rules.h"
 
 QString monitoringStatus(int secondCount)
@@ -15,31 +14,32 @@ namespace {
 class WorkGuard
 {
 public:
-    explicit WorkGuard(bool& working, bool& finishRequested) : m_working(working)
+    WorkGuard(bool& working, bool& finishRequested, RunState& run) : m_working(working), m_run(run)
     {
         m_working = true;
         finishRequested = false;
-        runState().Activity = ActivityRun;
+        m_run.Activity = ActivityRun;
         // A stop asked for earlier ended the work of its day; a command given now starts clean.
-        runState().StopRequested = false;
+        m_run.StopRequested = false;
     }
     ~WorkGuard()
     {
         m_working = false;
-        runState().Activity = ActivityIdle;
+        m_run.Activity = ActivityIdle;
     }
     WorkGuard(const WorkGuard&) = delete;
     WorkGuard& operator=(const WorkGuard&) = delete;
 
 private:
     bool& m_working;
+    RunState& m_run;
 };
 
 } // namespace
 
 void Scheduler::processSlots(ScheduleHost& host, int count, bool checkWindow)
 {
-    DueSlotList& list = dueSlots();
+    DueSlotList& list = m_slots;
     for (int i = 0; i < count && !m_finishRequested; ++i) {
         const DueSlot slot = list.items[size_t(i)];
         const int row = slot.priorityRow - 1;
@@ -51,8 +51,8 @@ void Scheduler::processSlots(ScheduleHost& host, int count, bool checkWindow)
         } else {
             host.selectRow(slot.listRow - 1);
             list.current = i;
-            if (host.retrieve(slot.pageAddress)) {
-                status = host.forward(host.findText(slot.anchor));
+            if (host.retrieve(slot, m_run)) {
+                status = host.forward(slot, host.findText(slot), m_run);
             } else {
                 host.setEntryField(row, Retrieved, generalDateText(host.now(), host.locale()));
                 status = QString::fromUtf16(kStatusRetrieveFailure);
@@ -68,9 +68,9 @@ bool Scheduler::RunSchedule(ScheduleHost& host, const QDateTime& firstStart)
 {
     if (m_working)
         return false;
-    WorkGuard guard(m_working, m_finishRequested);
+    WorkGuard guard(m_working, m_finishRequested, m_run);
     host.stopTick();
-    DueSlotList& list = dueSlots();
+    DueSlotList& list = m_slots;
     list.reset();
     const QDateTime runTime = host.now();
     const int count = fillDueSlots(list, collectDueSlots(host.entries(), firstStart, runTime, host.locale()));
@@ -81,9 +81,9 @@ bool Scheduler::RunSchedule(ScheduleHost& host, const QDateTime& firstStart)
 
 bool Scheduler::pageRows(ScheduleHost& host, const QList<int>& rows)
 {
-    WorkGuard guard(m_working, m_finishRequested);
+    WorkGuard guard(m_working, m_finishRequested, m_run);
     host.stopTick();
-    DueSlotList& list = dueSlots();
+    DueSlotList& list = m_slots;
     QList<DueSlot> slotsToPage;
     for (int row : rows) {
         const Entry& entry = host.entries()[row - 1];
@@ -102,7 +102,7 @@ bool Scheduler::pageRows(ScheduleHost& host, const QList<int>& rows)
 
 bool Scheduler::Page_All(ScheduleHost& host)
 {
-    if (runState().UpdateInProgress || m_working)
+    if (m_run.UpdateInProgress || m_working)
         return false;
     QList<int> rows;
     for (int row = 1; row <= host.entries().size() && row < kRowLimit; ++row)
@@ -114,7 +114,7 @@ bool Scheduler::Page_All(ScheduleHost& host)
 
 bool Scheduler::Page_Next(ScheduleHost& host)
 {
-    if (runState().UpdateInProgress || m_working)
+    if (m_run.UpdateInProgress || m_working)
         return false;
     const int count = int(host.entries().size());
     if (count == 0)
@@ -125,7 +125,7 @@ bool Scheduler::Page_Next(ScheduleHost& host)
 
 bool Scheduler::Page_Previous(ScheduleHost& host)
 {
-    if (runState().UpdateInProgress || m_working)
+    if (m_run.UpdateInProgress || m_working)
         return false;
     const int count = int(host.entries().size());
     if (count == 0)

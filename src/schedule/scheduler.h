@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/run_state.h"
 #include "model/entry.h"
 #include "schedule/due_slots.h"
 
@@ -21,11 +22,12 @@ public:
     // The one-second tick of the service.
     virtual void stopTick() = 0;
     virtual void startTick() = 0;
-    // Retrieve (real mode) of the current due slot's page; FindText on the page just retrieved;
-    // ForwardMessage with the provider script in use, returning the status text.
-    virtual bool retrieve(const QString& pageAddress) = 0;
-    virtual QString findText(const QString& anchor) = 0;
-    virtual QString forward(const QString& text) = 0;
+    // The jobs of one due slot, each given the slot it works for and the stop token of the run: Retrieve
+    // (real mode) of the slot's page, stamping its entry; FindText of its anchor on the page just retrieved;
+    // ForwardMessage of the text with the provider script in use, stamping its entry, returning the status.
+    virtual bool retrieve(const DueSlot& slot, RunState& stop) = 0;
+    virtual QString findText(const DueSlot& slot) = 0;
+    virtual QString forward(const DueSlot& slot, const QString& text, RunState& stop) = 0;
     virtual QDateTime now() const = 0;
     virtual QLocale locale() const = 0;
     // Called when a slot's outcome has been written into its entry: the moment to keep it on disk, so
@@ -39,12 +41,15 @@ inline constexpr char16_t kStatusRetrieveFailure[] = u"Retrieve Failure";
 // The status line of the service's tick for SecondCount 0 to 5: "Status: Monitoring" and that many dots.
 QString monitoringStatus(int secondCount);
 
-// Runs the schedule and the paging commands on the program's due-slot list. Only one of them works at a
-// time: one that arrives while another is working (its waits process events, so a remote command or a
-// click can arrive) is refused and does nothing.
+// Runs the schedule and the paging commands on its due-slot list. Only one of them works at a time: one
+// that arrives while another is working (its waits process events, so a remote command or a click can
+// arrive) is refused and does nothing. `run` is the service's run state: the stop token handed to every job,
+// and the automatic update that keeps the commands out.
 class Scheduler
 {
 public:
+    explicit Scheduler(RunState& run) : m_run(run) {}
+
     // One run: collects the slots due now, orders them, and retrieves, extracts and forwards each. Returns
     // false when refused.
     bool RunSchedule(ScheduleHost& host, const QDateTime& firstStart);
@@ -63,11 +68,15 @@ public:
     int pagingCursor() const { return m_pagingCursor; }
     void setPagingCursor(int cursor) { m_pagingCursor = cursor; }
     bool isWorking() const { return m_working; }
+    // The slots of the run or paging command that works now, or of the last one.
+    const DueSlotList& dueSlots() const { return m_slots; }
 
 private:
     bool pageRows(ScheduleHost& host, const QList<int>& rows);
     void processSlots(ScheduleHost& host, int count, bool checkWindow);
 
+    RunState& m_run;
+    DueSlotList m_slots;
     int m_pagingCursor = 1;
     bool m_working = false;
     bool m_finishRequested = false;

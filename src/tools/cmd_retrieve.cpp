@@ -1,5 +1,6 @@
 // quillmote-tool retrieve URL ANCHOR: the settings dialog's test retrieval from the command line.
 
+#include "common/clock.h"
 #include "common/settings.h"
 #include "retrieval/retrieve.h"
 #include "tools/tool_command.h"
@@ -20,8 +21,8 @@ int runRetrieve(const QStringList& args)
         return 1;
     }
     // The user's credentials for a server that asks, as the program would give them.
-    LoadSettings();
-    RetrieveOptions options = defaultRetrieveOptions();
+    const Settings settings = LoadUserSettings(systemClock());
+    RetrieveOptions options = defaultRetrieveOptions(settings);
     options.downloadedFile = folder.filePath(QStringLiteral("HTMLDownloaded.txt"));
     options.strippedFile = folder.filePath(QStringLiteral("HTMLStripped.txt"));
     DetachedRetrieveHost host;

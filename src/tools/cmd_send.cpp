@@ -2,6 +2,7 @@
 // offscreen, with the user's settings; prints the result text.
 
 #include "common/clock.h"
+#include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/browser/browser_host.h"
 #include "ui/browser/browser_supervision.h"
@@ -105,11 +106,13 @@ int runSend(const QStringList& args)
         return usage();
 
     SettingsStore store(settingsFile);
-    LoadSettings(appSettings(), store, systemClock(), QLocale::system());
+    Settings settings;
+    LoadSettings(settings, store, systemClock(), QLocale::system());
 
     SendWindow window;
     BrowserForwarding browser(window.browser(), window.keys());
-    ScriptInterpreter interpreter(window, browser, systemClock());
+    RunState run;
+    ScriptInterpreter interpreter(window, browser, systemClock(), settings, run);
     bool allSent = true;
     for (const QString& message : std::as_const(messages)) {
         const QString result = interpreter.ForwardMessage(script, message);

@@ -5,13 +5,13 @@
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 
-MainWindowMadeOnDemand::MainWindowMadeOnDemand() = default;
+MainWindowMadeOnDemand::MainWindowMadeOnDemand(TextingService& service) : m_service(service) {}
 MainWindowMadeOnDemand::~MainWindowMadeOnDemand() = default;
 
 frmList& MainWindowMadeOnDemand::mainWindow()
 {
     if (!m_window)
-        m_window = std::make_unique<frmList>();
+        m_window = std::make_unique<frmList>(m_service);
     return *m_window;
 }
 

@@ -4,17 +4,20 @@
 
 #include <memory>
 
+class TextingService;
+
 // The main window of a run, made when it is first asked for: a fresh capture that the user cancels never
 // makes it, so no tray icon or add-on is started for nothing.
 class MainWindowMadeOnDemand final : public MainWindowAccess
 {
 public:
-    MainWindowMadeOnDemand();
+    explicit MainWindowMadeOnDemand(TextingService& service);
     ~MainWindowMadeOnDemand() override;
     frmList* loadedMainWindow() override { return m_window.get(); }
     frmList& mainWindow() override;
 
 private:
+    TextingService& m_service;
     std::unique_ptr<frmList> m_window;
 };
 

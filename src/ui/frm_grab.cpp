@@ -6,7 +6,8 @@
 #include "ui/frm_time.h"
 #include "model/entry.h"
 #include "ui/frm_list.h"
-#include "ui/main_window_retrieval.h"
+#include "common/settings.h"
+#include "core/texting_service.h"
 #include "retrieval/retrieve.h"
 
 #include <QComboBox>
@@ -294,14 +295,13 @@ void frmGrab::cmdTest_Click()
     m_page->setEnabled(false);
 
     WidgetMessageHost messages(this);
-    RetrieveOptions options = defaultRetrieveOptions();
+    RetrieveOptions options = window ? window->service().retrieveOptions() : defaultRetrieveOptions(Settings{});
     options.interactive = true;
     options.messages = &messages;
     options.clock = m_clock;
     TestRetrievalResult result;
     if (window) {
-        MainWindowRetrieval host(*window);
-        result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
+        result = testRetrieval(m_pageAddress->text(), storedWebText(), window->service().testRetrievalHost(), options);
     } else {
         // Before the main window exists a test has nowhere to show its status: making the main window for it
         // would start its tray icon and its add-on.
@@ -317,7 +317,7 @@ void frmGrab::cmdTest_Click()
     test.exec();
 
     if (window) {
-        window->setProgress(0);
+        window->service().setProgress(0);
         window->ProgressBar1()->show();
     }
 }
@@ -359,36 +359,37 @@ void frmGrab::cmdOK_Click()
     }
 
     if (m_mode == RetrievalDialogMode::FreshCapture) {
-        const PendingCapture capture{storedWebText(), storedPageAddress(), *days, times()};
+        Entry entry;
+        entry[WebText] = storedWebText();
+        entry[PageAddress] = storedPageAddress();
+        entry[Retrieved] = QStringLiteral("Not Yet");
+        entry[Forwarded] = QStringLiteral("Not Yet");
+        entry[Status] = QStringLiteral("New");
+        entry[RetrievalCycle] = QString::number(*days);
+        const QStringList list = times();
+        for (int i = 0; i < kEntryTimeCount && i < list.size(); ++i)
+            entry[Time1 + i] = list[i];
         done(QDialog::Accepted);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
         frmList& window = m_mainWindow.mainWindow();
-        window.setPendingNewEntry(capture);
+        window.addEntry(entry);
         const bool wasVisible = window.isVisible();
         window.show();
-        if (wasVisible) {
-            // Already shown: showing it again is no activation, so the entry is added here.
+        // A first show activates the window (and starts the service); showing one that is there already is
+        // no activation.
+        if (wasVisible)
             window.Form_Activate();
-        } else {
-            // A first show activates the window; a window shown before and hidden since is not activated
-            // by showing it again.
-            QTimer::singleShot(0, &window, [&window] {
-                if (window.hasPendingNewEntry())
-                    window.Form_Activate();
-            });
-        }
         return;
     }
 
     if (frmList* window = m_mainWindow.loadedMainWindow();
         window && m_editRow >= 0 && m_editRow < window->entries().size()) {
-        window->setEntryField(m_editRow, WebText, storedWebText());
-        window->setEntryField(m_editRow, PageAddress, storedPageAddress());
-        window->setEntryField(m_editRow, RetrievalCycle, QString::number(*days));
+        window->service().setEntryField(m_editRow, WebText, storedWebText());
+        window->service().setEntryField(m_editRow, PageAddress, storedPageAddress());
+        window->service().setEntryField(m_editRow, RetrievalCycle, QString::number(*days));
         const QStringList list = times();
         for (int i = 0; i < kEntryTimeCount; ++i)
-            window->setEntryField(m_editRow, Time1 + i, i < list.size() ? list[i] : QString());
-        window->clearPendingNewEntry();
+            window->service().setEntryField(m_editRow, Time1 + i, i < list.size() ? list[i] : QString());
         window->saveTellingUser();
     }
     setRetrievalDialogMode(RetrievalDialogMode::EditEntry);

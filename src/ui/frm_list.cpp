@@ -1,16 +1,15 @@
 #include "ui/frm_list.h"
 
+#include "core/texting_service.h"
+
 #include "common/clock.h"
 #include "model/date_text.h"
 #include "common/install_paths.h"
 #include "ui/message_box.h"
 #include "common/numeric_value.h"
-#include "common/run_state.h"
 #include "common/settings.h"
 #include "common/shell_utils.h"
 #include "ui/window_utils.h"
-#include "ui/main_window_schedule.h"
-#include "model/selections_file.h"
 #include "ui/tray_icon.h"
 #include "ui/browser/browser_host.h"
 #include "ui/browser/browser_supervision.h"
@@ -35,7 +34,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -81,20 +80,23 @@ bool isCaptionStatus(const QString& status)
 
 } // namespace
 
-frmList::frmList(QWidget* parent) : QMainWindow(parent)
+frmList::frmList(TextingService& service, QWidget* parent) : QMainWindow(parent), m_service(service)
 {
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(normalCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillmote.svg")));
     setFont(programFont());
 
-    Timer1.setInterval(1000);
-    Timer2.setInterval(1000);
-    Timer3.setInterval(600);
-    Timer4.setInterval(1000);
-    Timer6.setInterval(1000);
-    connect(&Timer3, &QTimer::timeout, this, &frmList::Timer3_Timer);
-    connect(&Timer6, &QTimer::timeout, this, &frmList::Timer6_Timer);
+    m_pageTimer.setObjectName(QStringLiteral("Timer2"));
+    m_pageTimer.setInterval(1000);
+    m_bannerBlink.setObjectName(QStringLiteral("Timer3"));
+    m_bannerBlink.setInterval(600);
+    m_securityWatch.setObjectName(QStringLiteral("Timer4"));
+    m_securityWatch.setInterval(1000);
+    m_clockTick.setObjectName(QStringLiteral("Timer6"));
+    m_clockTick.setInterval(1000);
+    connect(&m_bannerBlink, &QTimer::timeout, this, &frmList::blinkBanner);
+    connect(&m_clockTick, &QTimer::timeout, this, &frmList::showClockAndSaveState);
 
     buildMenus();
     buildToolBar();
@@ -103,14 +105,34 @@ frmList::frmList(QWidget* parent) : QMainWindow(parent)
     buildHiddenButtons();
     resize(defaultWidth(), 600);
     m_tray = new TrayIcon(this);
-    m_schedule = new MainWindowSchedule(*this);
+    m_forwardingBrowser = std::make_unique<BrowserForwarding>(*m_browser, *m_keys);
+    connectService();
     connectCommands();
     Form_Load();
 }
 
 frmList::~frmList()
 {
-    delete m_schedule;
+    m_service.setForwarding(nullptr, nullptr);
+    disconnect(&m_service, nullptr, this, nullptr);
+}
+
+void frmList::connectService()
+{
+    m_service.setForwarding(&m_forwardingWindow, m_forwardingBrowser.get());
+    connect(&m_service, &TextingService::statusChanged, m_panels[0], &QLabel::setText);
+    m_panels[0]->setText(m_service.statusText());
+    connect(&m_service, &TextingService::progressChanged, m_progress, &QProgressBar::setValue);
+    connect(&m_service, &TextingService::captionStatus, this,
+            [this](const QString& status) { setWindowTitle(captionFor(isMinimized(), status, windowTitle())); });
+    connect(&m_service, &TextingService::rowSelected, this, &frmList::selectRow);
+    connect(&m_service, &TextingService::saveStateChanged, this, &frmList::showClockAndSaveState);
+    connect(&m_service, &TextingService::workFinished, this, &frmList::afterSchedulerWork);
+    connect(&m_service, &TextingService::serviceStarted, this, [this] { m_browser->sendAreaBack(); });
+    connect(&m_service, &TextingService::serviceStopped, this, [this] {
+        m_browser->stop();
+        m_browser->sendAreaBack();
+    });
 }
 
 QString frmList::normalCaption()
@@ -165,11 +187,11 @@ void frmList::buildMenus()
     help->addSeparator();
     item(help, QStringLiteral("About Quillmote"), QStringLiteral("ddmAboutQuillmote"));
 
-    connect(start, &QAction::triggered, this, &frmList::StartTextingService);
-    connect(stop, &QAction::triggered, this, &frmList::StopTextingService);
+    connect(start, &QAction::triggered, &m_service, &TextingService::StartTextingService);
+    connect(stop, &QAction::triggered, &m_service, &TextingService::StopTextingService);
     connect(exit, &QAction::triggered, this, [this] {
-        Timer1.stop();
-        setStatusText(kStatusStopped);
+        m_service.serviceTick().stop();
+        m_service.setStatusText(kStatusStopped);
         close();
     });
 }
@@ -203,12 +225,14 @@ void frmList::buildToolBar()
             action->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(b.icon) + QStringLiteral(".svg")));
         m_buttons.append(action);
     }
-    m_buttons[8]->setVisible(false);
-    m_buttons[9]->setVisible(false);
+    toolbarButton(ToolbarButton::AddOnSeparator)->setVisible(false);
+    toolbarButton(ToolbarButton::RemoteControl)->setVisible(false);
     // Nothing is selected yet, so there is nothing to delete.
-    m_buttons[4]->setEnabled(false);
-    connect(m_buttons[0], &QAction::triggered, this, &frmList::StartTextingService);
-    connect(m_buttons[1], &QAction::triggered, this, &frmList::StopTextingService);
+    toolbarButton(ToolbarButton::DeleteEntry)->setEnabled(false);
+    connect(toolbarButton(ToolbarButton::StartService), &QAction::triggered, &m_service,
+            &TextingService::StartTextingService);
+    connect(toolbarButton(ToolbarButton::StopService), &QAction::triggered, &m_service,
+            &TextingService::StopTextingService);
 
     m_logo = new QLabel;
     m_logo->setObjectName(QStringLiteral("Logo"));
@@ -220,12 +244,14 @@ int frmList::defaultWidth() const
 {
     // Wide enough for the tool bar with every button it can show (the add-on's two come later) beside the
     // logo, so that none of them starts out in the bar's overflow menu.
-    const bool addOnShown = m_buttons[9]->isVisible();
-    m_buttons[8]->setVisible(true);
-    m_buttons[9]->setVisible(true);
+    QAction* separator = toolbarButton(ToolbarButton::AddOnSeparator);
+    QAction* remote = toolbarButton(ToolbarButton::RemoteControl);
+    const bool addOnShown = remote->isVisible();
+    separator->setVisible(true);
+    remote->setVisible(true);
     const QSize bar = m_toolbar->sizeHint();
-    m_buttons[8]->setVisible(addOnShown);
-    m_buttons[9]->setVisible(addOnShown);
+    separator->setVisible(addOnShown);
+    remote->setVisible(addOnShown);
     const int band = qMax(bar.height(), kMinimumBand);
     const int needed = bar.width() + band * kLogoWidth / kLogoHeight + kToolBarSlack;
     return qMax(kDefaultWidth, needed);
@@ -242,7 +268,7 @@ void frmList::buildCentralArea()
     m_browserArea = new QWidget(m_central);
     m_browserArea->setObjectName(QStringLiteral("Picture1"));
     m_browser = new BrowserHost(m_browserArea, this);
-    m_supervision = new BrowserSupervision(*m_browser, Timer2, m_pageWatch, this);
+    m_supervision = new BrowserSupervision(*m_browser, m_pageTimer, m_pageWatch, this);
     m_keys = new KeySender(*m_browser, this);
 
     m_banner = new QLabel(kBannerText, m_browserArea);
@@ -254,19 +280,18 @@ void frmList::buildCentralArea()
     m_banner->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; padding: 6px; }"));
     m_banner->adjustSize();
 
-    m_list = new QTreeWidget(m_central);
+    m_list = new QTreeView(m_central);
     m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setModel(&m_service.model());
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->header()->setStretchLastSection(false);
-    QStringList titles;
-    for (int field = 0; field < kEntryFieldCount; ++field)
-        titles << entryColumnTitle(field);
-    m_list->setHeaderLabels(titles);
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { m_buttons[4]->setEnabled(true); });
+    connect(m_list, &QTreeView::clicked, this,
+            [this] { toolbarButton(ToolbarButton::DeleteEntry)->setEnabled(true); });
 }
 
 void frmList::buildStatusBar()
@@ -285,7 +310,7 @@ void frmList::buildStatusBar()
     m_progress = new QProgressBar(m_panels[2]);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    m_progress->setValue(m_service.progress());
     m_progress->setTextVisible(false);
     bar->addWidget(panels, 1);
     panels->setMinimumHeight(kProgressHeight + 2 * kProgressMargin + 4);
@@ -305,34 +330,24 @@ void frmList::buildHiddenButtons()
 void frmList::Form_Load()
 {
     m_tray->AddTrayIcon();
-    m_scheduler.setPagingCursor(1);
-    m_systemDateOrder = ::systemDateOrder(QLocale::system());
     LoadProviders();
-    const SelectionsLoad loaded = LoadWebsiteLinks(selectionsFilePath(), m_systemDateOrder, QLocale::system());
-    setEntries(loaded.entries);
-    m_unsaved = false;
+    const QString unreadable = m_service.LoadWebsiteLinks();
     Form_Resize();
     // A file that is there but could not be read still holds the user's list: it is never replaced.
-    if (!loaded.mayReplaceFile()) {
-        m_fileUnreadable = true;
-        m_readError = loaded.error;
-        MessageBox::show(this, kUnreadableMessage.arg(loaded.error), kWarningTitle, MsgIcon::Exclamation);
-    }
+    if (!unreadable.isEmpty())
+        MessageBox::show(this, kUnreadableMessage.arg(unreadable), kWarningTitle, MsgIcon::Exclamation);
 
-    Timer6.start();
-    Timer6_Timer();
+    m_clockTick.start();
+    showClockAndSaveState();
 
     // Steps from here on report a failure in one box and the load goes on.
     const QString addOn = installPath(kAddOnFile);
-    if (FileExists(addOn) && numericValue(appSettings().EnableFarcallerOnStart) == 1) {
+    if (FileExists(addOn) && numericValue(m_service.settings().EnableFarcallerOnStart) == 1) {
         if (!QProcess::startDetached(addOn, {QStringLiteral("/m")}, installFolder())) {
-            MessageBox::show(this,
-                             QStringLiteral("Error 53 (File not found: ") + addOn +
-                                 QStringLiteral(") in procedure Form_Load of Form frmMain"),
+            MessageBox::show(this, QStringLiteral("The remote-control add-on could not be started: ") + addOn,
                              QStringLiteral("Quillmote"), MsgIcon::None);
         }
     }
-    m_loaded = true;
 }
 
 void frmList::showEvent(QShowEvent* event)
@@ -354,27 +369,10 @@ int frmList::runDialog(QDialog& dialog)
 
 void frmList::Form_Activate()
 {
-    if (m_pendingNewEntry) {
-        Entry entry;
-        entry[WebText] = m_pending.webText;
-        entry[PageAddress] = m_pending.pageAddress;
-        entry[Retrieved] = QStringLiteral("Not Yet");
-        entry[Forwarded] = QStringLiteral("Not Yet");
-        entry[Status] = QStringLiteral("New");
-        entry[RetrievalCycle] = QString::number(m_pending.cycleDays);
-        for (int i = 0; i < kEntryTimeCount && i < m_pending.times.size(); ++i)
-            entry[Time1 + i] = m_pending.times[i];
-        m_entries.append(storableEntry(entry));
-        markChanged();
-        new QTreeWidgetItem(m_list);
-        refreshRow(int(m_entries.size()) - 1);
-        m_pendingNewEntry = false;
-        saveTellingUser();
-    }
     // The setup wizard, opened here once per run while ShowWizard is 0, comes with its own window; until then
     // the service starts at once, as it does after the wizard has been closed.
-    StartTextingService();
-    setProgress(0);
+    m_service.StartTextingService();
+    m_service.setProgress(0);
     emit activated();
 }
 
@@ -450,26 +448,27 @@ void frmList::layoutCentralArea()
         m_banner->move((m_browserArea->width() - m_banner->width()) / 2,
                        (m_browserArea->height() - m_banner->height()) / 2);
         m_banner->setVisible(true);
-        Timer3.start();
+        m_bannerBlink.start();
     } else {
         m_banner->setVisible(false);
-        Timer3.stop();
+        m_bannerBlink.stop();
     }
 }
 
-void frmList::Timer3_Timer()
+void frmList::blinkBanner()
 {
     m_banner->setVisible(!m_banner->isVisible());
 }
 
-void frmList::Timer6_Timer()
+void frmList::showClockAndSaveState()
 {
-    QString text = QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+    const QString& saveError = m_service.lastSaveError();
+    QString text = QLocale::system().toString(m_service.clock().now().time(), QLocale::ShortFormat);
     // An unattended save that failed has no one to tell but the status line.
-    if (!m_saveError.isEmpty())
+    if (!saveError.isEmpty())
         text += QStringLiteral("   ") + kNotSavedMark;
     m_panels[1]->setText(text);
-    m_panels[1]->setToolTip(m_saveError.isEmpty() ? QString() : kSaveFailedMessage.arg(m_saveError));
+    m_panels[1]->setToolTip(saveError.isEmpty() ? QString() : kSaveFailedMessage.arg(saveError));
 }
 
 void frmList::closeEvent(QCloseEvent* event)
@@ -488,10 +487,10 @@ void frmList::closeEvent(QCloseEvent* event)
         // A run or paging command is inside one of its waits. Ending the program under it would lose the
         // outcome of a message that may already be on its way, and the next start would send it again: the
         // current slot is finished, the rest left for later, and the exit completes when the work returns.
-        if (m_scheduler.isWorking()) {
+        if (m_service.isWorking()) {
             m_exitPending = true;
-            m_scheduler.finishAfterCurrentSlot();
-            Timer1.stop();
+            m_service.finishAfterCurrentSlot();
+            m_service.serviceTick().stop();
             event->ignore();
             return;
         }
@@ -506,152 +505,69 @@ void frmList::closeEvent(QCloseEvent* event)
 bool frmList::finishExit()
 {
     // Nothing to lose when the unreadable file was left alone and nothing changed since.
-    if (!(m_fileUnreadable && !m_unsaved) && !SaveWebsiteLinks()) {
-        if (MessageBox::show(this, kExitUnsavedMessage.arg(m_saveError), kWarningTitle, MsgIcon::Exclamation,
-                             MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (!(m_service.selectionsFileUnreadable() && !m_service.hasUnsavedChanges()) && !m_service.SaveWebsiteLinks()) {
+        if (MessageBox::show(this, kExitUnsavedMessage.arg(m_service.lastSaveError()), kWarningTitle,
+                             MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes)
             return false;
     }
-    SaveSettings();
+    SaveSettings(m_service.settings(), userSettingsStore(), QLocale::system());
     m_tray->RemoveTrayIcon();
-    Timer1.stop();
-    Timer6.stop();
+    m_service.serviceTick().stop();
+    m_clockTick.stop();
     return true;
 }
 
 void frmList::afterSchedulerWork()
 {
-    if (m_scheduler.isWorking())
-        return;
-    saveAfterUnattendedWork();
     if (!m_exitPending)
         return;
     m_exitPending = false;
     m_exitConfirmed = true;
-    Timer1.stop();
-    setStatusText(kStatusStopped);
+    m_service.serviceTick().stop();
+    m_service.setStatusText(kStatusStopped);
     close();
     m_exitConfirmed = false;
 }
 
-void frmList::setEntries(const QList<Entry>& entries)
+const QList<Entry>& frmList::entries() const
 {
-    m_entries = entries;
-    m_list->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(m_entries.size());
-    for (const Entry& entry : m_entries) {
-        auto* item = new QTreeWidgetItem;
-        for (int field = 0; field < kEntryFieldCount; ++field)
-            item->setText(field, entry[field]);
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
-}
-
-void frmList::refreshRow(int row)
-{
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (!item)
-        return;
-    for (int field = 0; field < kEntryFieldCount; ++field)
-        item->setText(field, m_entries[row][field]);
-}
-
-void frmList::setEntryField(int row, int field, const QString& text)
-{
-    if (row < 0 || row >= m_entries.size() || field < 0 || field >= kEntryFieldCount)
-        return;
-    const QString stored = storableText(text, field);
-    if (m_entries[row][field] == stored)
-        return;
-    m_entries[row][field] = stored;
-    markChanged();
-    refreshRow(row);
+    return m_service.entries();
 }
 
 int frmList::selectedRow() const
 {
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void frmList::selectRow(int row)
 {
-    if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
-        m_list->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    const QModelIndex index = m_service.model().index(row, 0);
+    if (!index.isValid())
+        return;
+    m_list->setCurrentIndex(index);
+    m_list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-bool frmList::SaveWebsiteLinks()
+bool frmList::addEntry(const Entry& entry)
 {
-    const QString path = selectionsFilePath();
-    QString error;
-    if (m_fileUnreadable)
-        error = m_readError;
-    else if (!::SaveWebsiteLinks(m_entries, m_systemDateOrder, path, &error) && error.isEmpty())
-        error = path;
-    m_saveError = error;
-    if (error.isEmpty())
-        m_unsaved = false;
-    Timer6_Timer();
-    return error.isEmpty();
-}
-
-void frmList::saveAfterUnattendedWork()
-{
-    if (m_unsaved || !m_saveError.isEmpty())
-        SaveWebsiteLinks();
+    if (m_service.addEntry(entry))
+        return true;
+    MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle, MsgIcon::Exclamation);
+    return false;
 }
 
 bool frmList::saveTellingUser()
 {
-    if (SaveWebsiteLinks())
+    if (m_service.SaveWebsiteLinks())
         return true;
-    MessageBox::show(this, kSaveFailedMessage.arg(m_saveError), kWarningTitle, MsgIcon::Exclamation);
+    MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle, MsgIcon::Exclamation);
     return false;
-}
-
-void frmList::setPendingNewEntry(const PendingCapture& capture)
-{
-    m_pending = capture;
-    m_pendingNewEntry = true;
 }
 
 QString frmList::statusText() const
 {
     return m_panels[0]->text();
-}
-
-void frmList::setStatusText(const QString& text)
-{
-    m_panels[0]->setText(text);
-}
-
-void frmList::setProgress(int value)
-{
-    m_progress->setValue(qBound(0, value, 100));
-}
-
-void frmList::StartTextingService()
-{
-    if (runState().UpdateInProgress)
-        return;
-    runState().StopRequested = false;
-    setStatusText(kStatusStarting);
-    Timer1.start();
-    m_browser->sendAreaBack();
-}
-
-void frmList::StopTextingService()
-{
-    if (runState().UpdateInProgress)
-        return;
-    runState().StopRequested = true;
-    Timer1.stop();
-    setStatusText(kStatusStopped);
-    m_browser->stop();
-    m_browser->sendAreaBack();
 }
 
 void frmList::equipAddOn()
@@ -664,10 +580,9 @@ void frmList::equipAddOn()
                    QIcon::Normal);
     icon.addPixmap(green.isNull() ? QIcon(QStringLiteral(":/icons/remote_green.svg")).pixmap(24) : green,
                    QIcon::Active);
-    m_buttons[9]->setIcon(icon);
-    m_buttons[8]->setVisible(true);
-    m_buttons[9]->setVisible(true);
-    m_addOnEquipped = true;
+    toolbarButton(ToolbarButton::RemoteControl)->setIcon(icon);
+    toolbarButton(ToolbarButton::AddOnSeparator)->setVisible(true);
+    toolbarButton(ToolbarButton::RemoteControl)->setVisible(true);
 }
 
 bool frmList::LoadProviders()
@@ -693,17 +608,17 @@ bool frmList::LoadProviders()
 void frmList::applyProviderChecks()
 {
     for (QAction* entry : std::as_const(m_providerEntries))
-        entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == appSettings().Provider);
+        entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == m_service.settings().Provider);
 }
 
 void frmList::ddmSub_Click(int index)
 {
-    stopTick();
+    m_service.pauseTick();
     QAction* clicked = m_providerEntries.value(index);
     if (!clicked)
         return;
     const QString path = ProviderScriptPath(clicked->text());
-    frmProvider dialog(this);
+    frmProvider dialog(m_service.settings(), this);
     // A script that is gone has no header either.
     const std::optional<ScriptHeader> header = ReadScriptHeader(path);
     if (header && header->present)
@@ -712,7 +627,7 @@ void frmList::ddmSub_Click(int index)
         MessageBox::show(this, QString::fromUtf16(kHeaderMissingMessage), QStringLiteral("Warning"),
                          MsgIcon::Exclamation);
     if (runDialog(dialog) == QDialog::Accepted) {
-        appSettings().Provider = path;
+        m_service.settings().Provider = path;
         // The one clicked, and only it, carries the tick.
         for (QAction* entry : std::as_const(m_providerEntries))
             entry->setChecked(entry == clicked);
@@ -720,15 +635,12 @@ void frmList::ddmSub_Click(int index)
         // A checkable entry ticks itself when clicked; a cancelled choice leaves the ticks as they were.
         applyProviderChecks();
     }
-    restartTick();
+    m_service.restartTick();
 }
 
 QString frmList::ForwardMessage(const QString& scriptPath, const QString& message)
 {
-    FrmListForwarding window(*this);
-    BrowserForwarding browser(*m_browser, *m_keys);
-    ScriptInterpreter interpreter(window, browser, systemClock());
-    return interpreter.ForwardMessage(scriptPath, message);
+    return m_service.ForwardMessage(scriptPath, message);
 }
 
 qint16 frmList::flushCredentials()
@@ -736,14 +648,10 @@ qint16 frmList::flushCredentials()
     return m_browser->flushCredentials();
 }
 
-QString frmList::StripSendKeysSpecialChars(QStringView DirtyChar)
+QAction* frmList::toolbarButton(ToolbarButton button) const
 {
-    return ::StripSendKeysSpecialChars(DirtyChar);
-}
-
-QAction* frmList::toolbarButton(int number) const
-{
-    return number >= 1 && number <= m_buttons.size() ? m_buttons[number - 1] : nullptr;
+    const int place = int(button);
+    return place >= 1 && place <= m_buttons.size() ? m_buttons[place - 1] : nullptr;
 }
 
 QAction* frmList::menuItem(const QString& name) const

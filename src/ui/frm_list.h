@@ -2,17 +2,16 @@
 
 #include "common/window_interfaces.h"
 #include "model/entry.h"
-#include "forwarding/script_interpreter.h"
-#include "schedule/scheduler.h"
+#include "ui/browser/window_forwarding.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 class BrowserHost;
-class Clock;
-class MainWindowSchedule;
 class BrowserSupervision;
 class KeySender;
 class QAction;
@@ -21,27 +20,32 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
+class TextingService;
 class TrayIcon;
 
-// A fresh capture confirmed in the Retrieval Settings dialog, waiting to become an entry at the next
-// activation of the main window.
-struct PendingCapture
-{
-    QString webText;
-    QString pageAddress;
-    int cycleDays = 1;
-    QStringList times; // in list order, at most twenty
+// The tool bar's buttons by their place on the bar (the separators have places too).
+enum class ToolbarButton : int {
+    StartService = 1,
+    StopService = 2,
+    Refresh = 4,
+    DeleteEntry = 5,
+    MoveUp = 7,
+    MoveDown = 8,
+    AddOnSeparator = 9,
+    RemoteControl = 10,
 };
 
-// The program's one main window: the entry list, the tool bar and menus, the status line, the embedded
-// browser's area and the timers that drive the service.
-class frmList : public QMainWindow, public StatusLine, public ProgressIndicator
+// The program's main window: shows the texting service's entries, status and progress, and gives its
+// commands to the user through the menus, the tool bar and the hidden buttons. It lends the service the
+// embedded browser that messages are typed into, and owns the exit: it confirms, waits for the work in
+// progress and keeps the list and the settings on disk.
+class frmList : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit frmList(QWidget* parent = nullptr);
+    explicit frmList(TextingService& service, QWidget* parent = nullptr);
     ~frmList() override;
 
     static QString normalCaption();
@@ -49,51 +53,28 @@ public:
     // captions a minimised window may show; the normal caption when not minimised; otherwise unchanged.
     static QString captionFor(bool minimized, const QString& status, const QString& currentCaption);
 
-    // The entry list.
-    const QList<Entry>& entries() const { return m_entries; }
-    void setEntries(const QList<Entry>& entries);
-    void setEntryField(int row, int field, const QString& text);
+    TextingService& service() { return m_service; }
+    const QList<Entry>& entries() const;
+    // The selected list row, -1 when none.
     int selectedRow() const;
     void selectRow(int row);
-    // Writes the entry list to the selections file. A failed write keeps the entries in memory, marks the
-    // list unsaved (shown in the status line) and is retried by the next save.
-    bool SaveWebsiteLinks();
-    // Saves the list after unattended work when it changed since the last save, or when the last save
-    // failed; a failure goes to the status line, never to a box.
-    void saveAfterUnattendedWork();
-    // Whether the list in memory holds changes that are not in the selections file.
-    bool hasUnsavedChanges() const { return m_unsaved; }
-    // Why the last save failed; empty after a successful one.
-    const QString& lastSaveError() const { return m_saveError; }
-    // Set at load when the selections file was there but could not be read: it is never written over.
-    bool selectionsFileUnreadable() const { return m_fileUnreadable; }
+    // Appends a fresh capture's entry and saves the list; a failed save is told in a box.
+    bool addEntry(const Entry& entry);
     // Saves with a person watching: a failure is told in a box. True when the list is on disk.
     bool saveTellingUser();
     // The confirmed exit waits for the work in progress: true from the confirmation until the work is done.
     bool exitPending() const { return m_exitPending; }
-    int systemDateOrder() const { return m_systemDateOrder; }
 
-    void setPendingNewEntry(const PendingCapture& capture);
-    bool hasPendingNewEntry() const { return m_pendingNewEntry; }
-    void clearPendingNewEntry() { m_pendingNewEntry = false; }
-
-    // Status panel 1 and the progress bar.
-    QString statusText() const override;
-    void setStatusText(const QString& text) override;
-    void setProgress(int value) override;
-    // Applies the caption rule to the current status text (the tick and the retrieval do so when they change
-    // the status while minimised).
+    // Status panel 1.
+    QString statusText() const;
+    // Applies the caption rule to the current status text.
     void applyCaption();
 
-    // The service: the scheduler tick on or off, with its status text.
-    void StartTextingService();
-    void StopTextingService();
-
-    // The tool bar's add-on equipment: the remote-control pictures, buttons 9 and 10 shown.
+    // The tool bar's add-on equipment: the remote-control pictures, its separator and button shown.
     void equipAddOn();
 
-    // The commands of the menus, the tool bar and the hidden buttons.
-    void RefreshList();
+    // The commands of the menus, the tool bar and the hidden buttons that need the window (the selection, a
+    // dialog, a box); the others go to the service directly.
     void DeleteEntry(bool fromToolbar);
     // Opens the Retrieval Settings dialog for the selected entry (the list's double click).
     void EditEntry();
@@ -102,17 +83,6 @@ public:
     void OpenAddOn();
     void HelpContents();
     void ReleaseNotes();
-    void Page_All();
-    void Page_Next();
-    void Page_Previous();
-    Scheduler& scheduler() { return m_scheduler; }
-    // The service's one-second tick: the "Status: Monitoring" dots, and a run every sixth tick.
-    void Timer1_Timer();
-    // The tick's counter: 0 to 5, a run on 5.
-    int SecondCount = 0;
-    // Where the scheduler reads the time; tests replace it.
-    void setClock(const Clock* clock) { m_clock = clock; }
-    const Clock& clock() const;
     // The Provider menu: one entry per provider script in the install folder, the one in use ticked. Entries
     // are re-captioned from the scripts present and never removed. With no script at all the menu stays as
     // it was and the result is false.
@@ -122,31 +92,32 @@ public:
     // The Provider menu's entries, entry 0 first.
     const QList<QAction*>& providerEntries() const { return m_providerEntries; }
 
-    // Sends one message through the embedded browser by playing a provider script; the caller writes the
-    // result into the entry's "Status" column.
+    // Sends one message through the embedded browser by playing a provider script (no entry is stamped).
     QString ForwardMessage(const QString& scriptPath, const QString& message);
     // Makes the browser forget the session's cookies and cached logons; non-zero on success.
     qint16 flushCredentials();
-    static QString StripSendKeysSpecialChars(QStringView DirtyChar);
     // Shared by the browser's notifications and the page waits.
     PageWatch& pageWatch() { return m_pageWatch; }
     KeySender* keySender() const { return m_keys; }
 
-    // Widgets and timers by the names the rest of the program uses.
-    QTreeWidget* ListView1() const { return m_list; }
+    // Widgets and timers; their object names are the ones the rest of the program and its tests know.
+    QTreeView* ListView1() const { return m_list; }
     QWidget* Picture1() const { return m_browserArea; }
     QLabel* banner() const { return m_banner; }
     BrowserHost* browser() const { return m_browser; }
-    QAction* toolbarButton(int number) const;
+    QAction* toolbarButton(ToolbarButton button) const;
     QAction* menuItem(const QString& name) const;
     QLabel* statusPanel(int number) const;
     QProgressBar* ProgressBar1() const { return m_progress; }
     TrayIcon* trayIcon() const { return m_tray; }
-    QTimer Timer1;
-    QTimer Timer2;
-    QTimer Timer3;
-    QTimer Timer4;
-    QTimer Timer6;
+    // Counts the seconds of a page wait ("Timer2").
+    QTimer& pageTimer() { return m_pageTimer; }
+    // Makes the banner blink while a message is sent ("Timer3").
+    QTimer& bannerBlink() { return m_bannerBlink; }
+    // Watches for the browser's questions about insecure items while a message is sent ("Timer4").
+    QTimer& securityWatch() { return m_securityWatch; }
+    // Shows the time of day and the list's save state in status panel 2 ("Timer6").
+    QTimer& clockTick() { return m_clockTick; }
 
     // Runs a dialog of the program modally; closing it activates the main window again.
     int runDialog(class QDialog& dialog);
@@ -168,36 +139,26 @@ private:
     void buildCentralArea();
     void buildStatusBar();
     void buildHiddenButtons();
+    void connectService();
+    void connectCommands();
     void Form_Load();
     void Form_Resize();
     void layoutCentralArea();
     int defaultWidth() const;
-    void refreshRow(int row);
-    void Timer3_Timer();
-    void connectCommands();
+    void blinkBanner();
+    void showClockAndSaveState();
     void moveEntry(int offset);
-    // "Stop the tick": tick off and "Status: Stopped"; "restart the tick": "Status: Starting" and tick on.
-    void stopTick();
-    void restartTick();
-    void Timer6_Timer();
     void applyProviderChecks();
-    // After a scheduler run or paging command returns: its results saved, and an exit confirmed meanwhile
-    // carried out.
+    // After a run or paging command returns: an exit confirmed meanwhile carried out.
     void afterSchedulerWork();
     // The confirmed exit's own steps: entries, settings, tray icon. False when the user chose to stay
     // because the entries could not be saved.
     bool finishExit();
-    void markChanged() { m_unsaved = true; }
 
-    QList<Entry> m_entries;
-    int m_systemDateOrder = 0;
-    bool m_wizardShown = false;
-    bool m_pendingNewEntry = false;
-    PendingCapture m_pending;
-    bool m_loaded = false;
+    TextingService& m_service;
     bool m_activatedOnce = false;
 
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
     QWidget* m_central = nullptr;
     QWidget* m_coolBar = nullptr;
     QToolBar* m_toolbar = nullptr;
@@ -208,21 +169,19 @@ private:
     BrowserSupervision* m_supervision = nullptr;
     KeySender* m_keys = nullptr;
     PageWatch m_pageWatch;
+    FrmListForwarding m_forwardingWindow{*this};
+    std::unique_ptr<BrowserForwarding> m_forwardingBrowser;
     QMenu* m_providerMenu = nullptr;
     QList<QAction*> m_providerEntries;
     QLabel* m_panels[3] = {};
     QProgressBar* m_progress = nullptr;
-    QList<QAction*> m_buttons; // tool bar buttons 1 to 10
+    QList<QAction*> m_buttons; // the tool bar's places, 1 to 10
     QList<QPushButton*> m_hiddenButtons;
     TrayIcon* m_tray = nullptr;
-    Scheduler m_scheduler;
-    MainWindowSchedule* m_schedule = nullptr;
-    const Clock* m_clock = nullptr;
-    bool m_addOnEquipped = false;
-    bool m_unsaved = false;
-    QString m_saveError;
-    bool m_fileUnreadable = false;
-    QString m_readError;
+    QTimer m_pageTimer;
+    QTimer m_bannerBlink;
+    QTimer m_securityWatch;
+    QTimer m_clockTick;
     bool m_exitPending = false;
     bool m_exitConfirmed = false;
 };

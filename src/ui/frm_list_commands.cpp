@@ -1,22 +1,21 @@
-// The main window's commands: the service's tick, refresh, delete, priority moves, the add-on, help, release
-// notes and the paging commands.
+// The main window's commands that need the window: delete, edit and move of the selected entry, the add-on,
+// help and release notes; the service's commands are connected here to the menus, the tool bar and the
+// hidden buttons.
 
-#include "common/clock.h"
 #include "common/install_paths.h"
-#include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/window_utils.h"
+#include "core/texting_service.h"
 #include "ui/capture_state.h"
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 #include "ui/help_commands.h"
-#include "ui/main_window_schedule.h"
+#include "ui/window_utils.h"
 
 #include <QAction>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -36,105 +35,54 @@ private:
 
 } // namespace
 
-const Clock& frmList::clock() const
-{
-    return m_clock ? *m_clock : systemClock();
-}
-
 void frmList::connectCommands()
 {
-    connect(&Timer1, &QTimer::timeout, this, &frmList::Timer1_Timer);
     connect(menuItem(QStringLiteral("ddmDelete")), &QAction::triggered, this, [this] { DeleteEntry(false); });
-    connect(menuItem(QStringLiteral("ddmRefreshList")), &QAction::triggered, this, &frmList::RefreshList);
+    connect(menuItem(QStringLiteral("ddmRefreshList")), &QAction::triggered, &m_service,
+            &TextingService::RefreshList);
     connect(menuItem(QStringLiteral("ddmContents")), &QAction::triggered, this, &frmList::HelpContents);
     connect(menuItem(QStringLiteral("ddmReleaseNotes")), &QAction::triggered, this, &frmList::ReleaseNotes);
-    connect(toolbarButton(4), &QAction::triggered, this, &frmList::RefreshList);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &frmList::EditEntry);
-    connect(toolbarButton(5), &QAction::triggered, this, [this] { DeleteEntry(true); });
-    connect(toolbarButton(7), &QAction::triggered, this, &frmList::MoveEntryUp);
-    connect(toolbarButton(8), &QAction::triggered, this, &frmList::MoveEntryDown);
-    connect(toolbarButton(10), &QAction::triggered, this, &frmList::OpenAddOn);
-    connect(findChild<QPushButton*>(QStringLiteral("Page_All")), &QPushButton::clicked, this,
-            &frmList::Page_All);
-    connect(findChild<QPushButton*>(QStringLiteral("Page_Next")), &QPushButton::clicked, this,
-            &frmList::Page_Next);
-    connect(findChild<QPushButton*>(QStringLiteral("Page_Previous")), &QPushButton::clicked, this,
-            &frmList::Page_Previous);
+    connect(toolbarButton(ToolbarButton::Refresh), &QAction::triggered, &m_service, &TextingService::RefreshList);
+    connect(m_list, &QTreeView::doubleClicked, this, &frmList::EditEntry);
+    connect(toolbarButton(ToolbarButton::DeleteEntry), &QAction::triggered, this, [this] { DeleteEntry(true); });
+    connect(toolbarButton(ToolbarButton::MoveUp), &QAction::triggered, this, &frmList::MoveEntryUp);
+    connect(toolbarButton(ToolbarButton::MoveDown), &QAction::triggered, this, &frmList::MoveEntryDown);
+    connect(toolbarButton(ToolbarButton::RemoteControl), &QAction::triggered, this, &frmList::OpenAddOn);
+    connect(findChild<QPushButton*>(QStringLiteral("Page_All")), &QPushButton::clicked, &m_service,
+            &TextingService::Page_All);
+    connect(findChild<QPushButton*>(QStringLiteral("Page_Next")), &QPushButton::clicked, &m_service,
+            &TextingService::Page_Next);
+    connect(findChild<QPushButton*>(QStringLiteral("Page_Previous")), &QPushButton::clicked, &m_service,
+            &TextingService::Page_Previous);
     // The menu item names F5; a user expects the key to work.
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(refreshKey, &QShortcut::activated, this, &frmList::RefreshList);
-}
-
-void frmList::Timer1_Timer()
-{
-    const int count = qBound(0, int(SecondCount), 5);
-    const QString status = monitoringStatus(count);
-    setStatusText(status);
-    if (count == 5) {
-        SecondCount = -1;
-        m_scheduler.RunSchedule(*m_schedule, appSettings().FirstStartDate);
-        afterSchedulerWork();
-    }
-    // The caption belongs to this tick, whatever the run showed meanwhile.
-    setWindowTitle(captionFor(isMinimized(), status, windowTitle()));
-    ++SecondCount;
-}
-
-void frmList::stopTick()
-{
-    Timer1.stop();
-    setStatusText(QStringLiteral("Status: Stopped"));
-}
-
-void frmList::restartTick()
-{
-    setStatusText(QStringLiteral("Status: Starting"));
-    Timer1.start();
-}
-
-void frmList::RefreshList()
-{
-    // A refresh while a run or paging command works would share its due-slot list: refused.
-    if (runState().UpdateInProgress || m_scheduler.isWorking())
-        return;
-    Timer1.stop();
-    runState().Activity = ActivityRun;
-    setStatusText(QStringLiteral("Status: Refresh"));
-    m_scheduler.RunSchedule(*m_schedule, appSettings().FirstStartDate);
-    Timer1.start();
-    runState().Activity = ActivityIdle;
-    afterSchedulerWork();
+    connect(refreshKey, &QShortcut::activated, &m_service, &TextingService::RefreshList);
 }
 
 void frmList::DeleteEntry(bool fromToolbar)
 {
     // While a run or paging command works its slots point at list rows; removing one would send results to
     // the wrong entries.
-    if (m_scheduler.isWorking())
+    if (m_service.isWorking())
         return;
-    stopTick();
-    const int row = selectedRow();
-    if (!m_entries.isEmpty() && row >= 0) {
-        m_entries.removeAt(row);
-        markChanged();
-        delete m_list->takeTopLevelItem(row);
-    }
-    restartTick();
+    m_service.pauseTick();
+    m_service.deleteEntry(selectedRow());
+    m_service.restartTick();
     if (fromToolbar)
-        toolbarButton(5)->setEnabled(false);
+        toolbarButton(ToolbarButton::DeleteEntry)->setEnabled(false);
 }
 
 void frmList::EditEntry()
 {
     if (selectedRow() < 0)
         return;
-    stopTick();
+    m_service.pauseTick();
     setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
     ThisMainWindow access(*this);
     frmGrab dialog(access, this);
-    dialog.setClock(m_clock);
+    dialog.setClock(&m_service.clock());
     runDialog(dialog);
-    restartTick();
+    m_service.restartTick();
 }
 
 void frmList::MoveEntryUp()
@@ -149,21 +97,9 @@ void frmList::MoveEntryDown()
 
 void frmList::moveEntry(int offset)
 {
-    if (m_scheduler.isWorking())
+    const int target = m_service.moveEntry(selectedRow(), offset);
+    if (target < 0)
         return;
-    StopTextingService();
-    const int row = selectedRow();
-    const int target = row + offset;
-    if (m_entries.isEmpty() || row < 0 || target < 0 || target >= m_entries.size())
-        return;
-    const Entry moved = m_entries.takeAt(row);
-    delete m_list->takeTopLevelItem(row);
-    m_entries.insert(target, moved);
-    markChanged();
-    auto* item = new QTreeWidgetItem;
-    for (int field = 0; field < kEntryFieldCount; ++field)
-        item->setText(field, moved[field]);
-    m_list->insertTopLevelItem(target, item);
     m_list->clearSelection();
     selectRow(target);
 }
@@ -179,30 +115,12 @@ void frmList::OpenAddOn()
 
 void frmList::HelpContents()
 {
-    stopTick();
+    m_service.pauseTick();
     showHelpTopic(this, 1000);
 }
 
 void frmList::ReleaseNotes()
 {
-    stopTick();
+    m_service.pauseTick();
     openReleaseNotes(this);
-}
-
-void frmList::Page_All()
-{
-    m_scheduler.Page_All(*m_schedule);
-    afterSchedulerWork();
-}
-
-void frmList::Page_Next()
-{
-    m_scheduler.Page_Next(*m_schedule);
-    afterSchedulerWork();
-}
-
-void frmList::Page_Previous()
-{
-    m_scheduler.Page_Previous(*m_schedule);
-    afterSchedulerWork();
 }

@@ -65,7 +65,8 @@ void ProviderLink::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
-frmProvider::frmProvider(QWidget* parent) : QDialog(parent), m_editors(textEditorCommands())
+frmProvider::frmProvider(Settings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_editors(textEditorCommands())
 {
     setObjectName(QStringLiteral("frmProvider"));
     setWindowTitle(QStringLiteral("SMS Provider Logon Details"));
@@ -159,9 +160,9 @@ frmProvider::frmProvider(QWidget* parent) : QDialog(parent), m_editors(textEdito
     page->installEventFilter(this);
 
     // Filled from the settings every time the dialog is made.
-    m_userName->setText(appSettings().UserName);
-    m_password->setText(appSettings().Password);
-    m_destination->setText(appSettings().Destination);
+    m_userName->setText(m_settings.UserName);
+    m_password->setText(m_settings.Password);
+    m_destination->setText(m_settings.Destination);
 }
 
 void frmProvider::showEvent(QShowEvent* event)
@@ -214,7 +215,7 @@ void frmProvider::OK_Click()
                          QString::fromUtf16(kNothingEnteredTitle), MsgIcon::Critical);
         return;
     }
-    Settings& settings = appSettings();
+    Settings& settings = m_settings;
     settings.UserName = m_userName->text();
     settings.Password = m_password->text();
     settings.Destination = m_destination->text();

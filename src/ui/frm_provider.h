@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QLineEdit;
+struct Settings;
 
 // A link drawn as plain black text that turns blue and underlined under the pointer.
 class ProviderLink : public QLabel
@@ -36,7 +37,7 @@ class frmProvider : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmProvider(QWidget* parent = nullptr);
+    explicit frmProvider(Settings& settings, QWidget* parent = nullptr);
 
     // The links' texts before a script header has given them theirs.
     static QString defaultWebSite();
@@ -62,6 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Settings& m_settings;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_destination = nullptr;

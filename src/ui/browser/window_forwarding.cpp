@@ -1,12 +1,13 @@
 #include "ui/browser/window_forwarding.h"
 
+#include "core/texting_service.h"
 #include "ui/frm_list.h"
 #include "ui/browser/browser_host.h"
 #include "ui/browser/key_sender.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -16,23 +17,24 @@ const QString kBrowserGone = QStringLiteral("The browser is no longer available"
 
 QString FrmListForwarding::statusText() const
 {
-    return m_window.statusText();
+    return m_window.service().statusText();
 }
 
 void FrmListForwarding::setStatusText(const QString& text)
 {
-    m_window.setStatusText(text);
+    m_window.service().setStatusText(text);
 }
 
 void FrmListForwarding::setProgress(int value)
 {
-    m_window.setProgress(value);
+    m_window.service().setProgress(value);
 }
 
 void FrmListForwarding::setEntryButtonsEnabled(bool enabled)
 {
-    for (const int number : {4, 5, 7, 8})
-        m_window.toolbarButton(number)->setEnabled(enabled);
+    for (const ToolbarButton button :
+         {ToolbarButton::Refresh, ToolbarButton::DeleteEntry, ToolbarButton::MoveUp, ToolbarButton::MoveDown})
+        m_window.toolbarButton(button)->setEnabled(enabled);
 }
 
 bool FrmListForwarding::isMinimized() const
@@ -62,16 +64,16 @@ void FrmListForwarding::showSendingArea()
     m_window.browser()->view();
     m_window.browser()->bringAreaToFront();
     m_window.banner()->raise();
-    m_window.Timer3.start();
+    m_window.bannerBlink().start();
     // Timer4 keeps the window's watch for questions about insecure items on a secure page. This browser never
     // asks them (such items are refused outright), so its ticks find nothing to answer.
-    m_window.Timer4.start();
+    m_window.securityWatch().start();
 }
 
 void FrmListForwarding::stopSendingTimers()
 {
-    m_window.Timer3.stop();
-    m_window.Timer4.stop();
+    m_window.bannerBlink().stop();
+    m_window.securityWatch().stop();
 }
 
 void FrmListForwarding::showEntryList()
@@ -83,14 +85,14 @@ void FrmListForwarding::showEntryList()
 void FrmListForwarding::setPageTimerRunning(bool running)
 {
     if (running)
-        m_window.Timer2.start();
+        m_window.pageTimer().start();
     else
-        m_window.Timer2.stop();
+        m_window.pageTimer().stop();
 }
 
 void FrmListForwarding::stopServiceTick()
 {
-    m_window.Timer1.stop();
+    m_window.service().serviceTick().stop();
 }
 
 PageWatch& FrmListForwarding::pageWatch()
@@ -100,7 +102,7 @@ PageWatch& FrmListForwarding::pageWatch()
 
 void FrmListForwarding::setEntryField(int row, int field, const QString& text)
 {
-    m_window.setEntryField(row, field, text);
+    m_window.service().setEntryField(row, field, text);
 }
 
 void BrowserForwarding::navigate(const QString& address)

@@ -1,7 +1,0 @@
-#include "schedule/due_slots.h"
-
-DueSlotList& dueSlots()
-{
-    static DueSlotList list;
-    return list;
-}
