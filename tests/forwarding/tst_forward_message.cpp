@@ -1,6 +1,7 @@
 // Forwardings through the real main window and its embedded browser, against the SMS simulator.
 
 #include "common/clock.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -94,11 +95,11 @@ class TestForwardMessage : public QObject
 
 private:
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<frmList> m_window;
+    std::unique_ptr<TestMainWindow> m_window;
     SmsSimulator m_sim;
     int m_scripts = 0;
 
-    frmList& window() { return *m_window; }
+    TestMainWindow& window() { return *m_window; }
 
     QString writeScript(const QStringList& lines)
     {
@@ -107,8 +108,9 @@ private:
 
     QString forward(const QStringList& lines, const QString& message)
     {
-        window().setStatusText(kSavedStatus);
-        return window().ForwardMessage(writeScript(lines), message);
+        window().service().setStatusText(kSavedStatus);
+        // The entry of the due slot being forwarded is the second.
+        return window().service().ForwardMessage(writeScript(lines), message, 1);
     }
 
     QString pageText()
@@ -148,12 +150,13 @@ private:
     {
         QVERIFY(window().ListView1()->isEnabled());
         QVERIFY(listInFront());
-        for (const int button : {4, 5, 7, 8})
+        for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry, ToolbarButton::MoveUp,
+                                           ToolbarButton::MoveDown})
             QVERIFY(window().toolbarButton(button)->isEnabled());
-        QVERIFY(!window().Timer2.isActive());
-        QVERIFY(!window().Timer3.isActive());
-        QVERIFY(!window().Timer4.isActive());
-        QCOMPARE(runState().Activity, int(ActivityIdle));
+        QVERIFY(!window().pageTimer().isActive());
+        QVERIFY(!window().bannerBlink().isActive());
+        QVERIFY(!window().securityWatch().isActive());
+        QCOMPARE(window().service().runState().Activity, int(ActivityIdle));
     }
 
 private slots:
@@ -165,13 +168,13 @@ private slots:
         MessageBox::reset();
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
-        m_window = std::make_unique<frmList>();
+        m_window = std::make_unique<TestMainWindow>();
         Entry first;
         first[WebText] = "first";
         first[Forwarded] = "Not Yet";
         Entry second = first;
         second[WebText] = "second";
-        window().setEntries({first, second});
+        window().service().model().setEntries({first, second});
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
     }
@@ -188,11 +191,9 @@ private slots:
         appSettings().UserName = "Ann.Smith";
         appSettings().Password = "Pa55+word";
         appSettings().Destination = "+64 21 555 0100";
-        runState().StopRequested = false;
-        window().Timer2.setInterval(1000);
-        dueSlots().reset();
-        dueSlots().currentSlot().priorityRow = 2;
-        window().setEntryField(1, Forwarded, "Not Yet");
+        window().service().runState().StopRequested = false;
+        window().pageTimer().setInterval(1000);
+        window().service().setEntryField(1, Forwarded, "Not Yet");
         m_sim.takeRequests();
     }
 
@@ -235,11 +236,12 @@ private slots:
             QVERIFY(!listInFront());
             const QObjectList inArea = window().Picture1()->children();
             QVERIFY(inArea.indexOf(window().banner()) > inArea.indexOf(window().browser()->view()));
-            for (const int button : {4, 5, 7, 8})
+            for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry, ToolbarButton::MoveUp,
+                                           ToolbarButton::MoveDown})
                 QVERIFY(!window().toolbarButton(button)->isEnabled());
-            QVERIFY(window().Timer3.isActive());
-            QVERIFY(window().Timer4.isActive());
-            QCOMPARE(runState().Activity, int(ActivityForward));
+            QVERIFY(window().bannerBlink().isActive());
+            QVERIFY(window().securityWatch().isActive());
+            QCOMPARE(window().service().runState().Activity, int(ActivityForward));
         });
         const QString result = forward(exampleScript(m_sim.http("/logon")), message);
         disconnect(watch);
@@ -322,12 +324,12 @@ private slots:
     {
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock());
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
         const QStringList script{"[Provider]", m_sim.http("/logon"), "PAUSE",  "[UserName]", "VK_TAB",
                                  "[Password]", "VK_SUBMIT",          "PAUSE",  "VK_TAB",     "PAUSE",
                                  "PAUSE",      "[Destination]",      "VK_TAB", "[Message]",  "PAUSE",
                                  "VK_SUBMIT"};
-        window().setStatusText(kSavedStatus);
+        window().service().setStatusText(kSavedStatus);
         QCOMPARE(interpreter.ForwardMessage(writeScript(script), "paused"), "Suceeded");
         // Start page; after the logon VK_SUBMIT (its PAUSE does nothing); two after VK_TAB; one after
         // [Message]; the last VK_SUBMIT.
@@ -343,7 +345,7 @@ private slots:
         appSettings().Destination.clear();
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock());
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
         QCOMPARE(interpreter.ForwardMessage(writeScript(exampleScript(m_sim.http("/logon"))), "to nobody"),
                  "Suceeded");
         QCOMPARE(browser.typed, (QStringList{"Ann.Smith", "Pa55+word", "", "to nobody"}));
@@ -372,8 +374,8 @@ private slots:
         QFETCH(QStringList, lines);
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock());
-        window().setStatusText(kSavedStatus);
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
+        window().service().setStatusText(kSavedStatus);
         QCOMPARE(interpreter.ForwardMessage(writeScript(lines), "unused"), "Start Address Refused");
         QVERIFY(browser.navigated.isEmpty());
         QVERIFY(browser.typed.isEmpty());
@@ -395,7 +397,7 @@ private slots:
 
     void startPageNeverCompletes_pageTimeout_savedStatusBack()
     {
-        window().Timer2.setInterval(20);
+        window().pageTimer().setInterval(20);
         QSignalSpy keys(window().keySender(), &KeySender::keysSent);
         QCOMPARE(forward(exampleScript(m_sim.http("/hang")), "never"), "Page Timeout");
         QCOMPARE(window().pageWatch().PageRetrieveTimeOut, 61);
@@ -407,7 +409,7 @@ private slots:
 
     void certificateProblem_isDeclined_pageTimeout()
     {
-        window().Timer2.setInterval(20);
+        window().pageTimer().setInterval(20);
         QSignalSpy problems(window().browser(), &BrowserHost::securityProblem);
         QSignalSpy keys(window().keySender(), &KeySender::keysSent);
         QCOMPARE(forward(exampleScript(m_sim.https("/logon")), "never"), "Page Timeout");
@@ -429,19 +431,19 @@ private slots:
         int sent = 0;
         QMetaObject::Connection stop = connect(window().keySender(), &KeySender::keysSent, this, [&] {
             if (++sent == keysBefore + 5)
-                window().StopTextingService();
+                window().service().StopTextingService();
         });
         const QString result = forward(exampleScript(m_sim.http("/logon")), message);
         disconnect(stop);
         QCOMPARE(result, "User Abort");
         QCOMPARE(window().statusText(), "Status: Stopped");
-        QVERIFY(!runState().StopRequested);
+        QVERIFY(!window().service().runState().StopRequested);
         QCOMPARE(sent, keysBefore + message.size());
         QCOMPARE(pageValue("document.forms[0].message.value"), message);
         QCOMPARE(m_sim.messages().size(), before);
         QCOMPARE(window().entries()[1][Forwarded], "Not Yet");
         verifyWindowBackToNormal();
-        window().StartTextingService();
+        window().service().StartTextingService();
     }
 
     void rendererDies_browserFailure_thenTheNextForwardingWorks()

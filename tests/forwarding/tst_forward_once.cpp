@@ -3,6 +3,7 @@
 // form on Enter, whose sign-in is slow or never ends, and whose sending ends on a confirmation page.
 
 #include "model/date_text.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -55,12 +56,12 @@ class TestForwardOnce : public QObject
 
 private:
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<frmList> m_window;
+    std::unique_ptr<TestMainWindow> m_window;
     FixedClock m_clock{QDateTime(QDate::currentDate(), QTime(9, 5, 0))};
     PageServer m_pages;
     int m_scripts = 0;
 
-    frmList& window() { return *m_window; }
+    TestMainWindow& window() { return *m_window; }
 
     QString writeScript(const QStringList& lines)
     {
@@ -69,8 +70,9 @@ private:
 
     QString forward(const QString& scriptPath, const QString& message)
     {
-        window().setStatusText(kSavedStatus);
-        return window().ForwardMessage(scriptPath, message);
+        window().service().setStatusText(kSavedStatus);
+        // The entry of the due slot being forwarded is the first.
+        return window().service().ForwardMessage(scriptPath, message, 0);
     }
 
     QString pageText()
@@ -93,11 +95,10 @@ private slots:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_home = std::make_unique<TestHome>();
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
         appSettings().FirstStartDate = m_clock.now().addDays(-10);
-        m_window = std::make_unique<frmList>();
+        m_window = std::make_unique<TestMainWindow>();
         window().setClock(&m_clock);
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
@@ -115,14 +116,12 @@ private slots:
         appSettings().UserName = "Ann.Smith";
         appSettings().Password = "Pa55+word";
         appSettings().Destination = "+64 21 555 0100";
-        runState().StopRequested = false;
-        window().Timer2.setInterval(1000);
+        window().service().runState().StopRequested = false;
+        window().pageTimer().setInterval(1000);
         Entry plain;
         plain[WebText] = "plain";
         plain[Forwarded] = "Not Yet";
-        window().setEntries({plain});
-        dueSlots().reset();
-        dueSlots().currentSlot().priorityRow = 1;
+        window().service().model().setEntries({plain});
     }
 
     void extractAtTheEndOfItsPage_deliveredOnceWhole_notSentAgain()
@@ -135,10 +134,10 @@ private slots:
         appSettings().Provider = m_home->installDir() + "/SMS Local Simulator Logon Script.txt";
         // A page that never comes would end the sending soon: a line end typed into the message field used to
         // send the form early and leave the last VK_SUBMIT waiting.
-        window().Timer2.setInterval(250);
-        window().setEntries({entry("closing words", m_pages.page(kShortPage), "9:00:00 AM")});
+        window().pageTimer().setInterval(250);
+        window().service().model().setEntries({entry("closing words", m_pages.page(kShortPage), "9:00:00 AM")});
 
-        window().RefreshList();
+        window().service().RefreshList();
         QList<QJsonObject> messages = sim.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0]["message"].toString(), kClosingWords);
@@ -148,11 +147,11 @@ private slots:
 
         // The next run inside the slot's fifteen minutes finds it sent.
         m_clock.advanceSecs(70);
-        window().RefreshList();
+        window().service().RefreshList();
         QCOMPARE(sim.messages().size(), 1);
         QCOMPARE(window().entries()[0][Status], "Suceeded");
         QCOMPARE(sim.takeRequests().filter("POST /send"), QStringList{"POST /send cookie=yes"});
-        window().setEntries({});
+        window().service().model().setEntries({});
     }
 
     void slowSignInBehindVkReturn_waitedFor_messageDelivered()
@@ -184,13 +183,13 @@ private slots:
         SmsSimulator sim;
         const QString started = sim.start({"--signin-delay", "600"});
         QVERIFY2(started.isEmpty(), qPrintable(started));
-        window().Timer2.setInterval(50);
+        window().pageTimer().setInterval(50);
         QCOMPARE(forward(writeScript(returnLogonScript(sim.http("/logon"), sendKey)), "never"), "Page Timeout");
         QVERIFY(sim.messages().isEmpty());
         QCOMPARE(window().entries()[0][Forwarded], "Not Yet");
         QCOMPARE(window().statusText(), kSavedStatus);
-        QCOMPARE(runState().Activity, int(ActivityIdle));
-        QVERIFY(!window().Timer2.isActive());
+        QCOMPARE(window().service().runState().Activity, int(ActivityIdle));
+        QVERIFY(!window().pageTimer().isActive());
         QStringList requests;
         QTRY_VERIFY((requests += sim.takeRequests()).contains("POST /logon cookie=no"));
         QVERIFY2(requests.filter("/send").isEmpty(), qPrintable(requests.join(", ")));

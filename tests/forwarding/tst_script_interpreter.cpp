@@ -1,4 +1,5 @@
 #include "model/date_text.h"
+#include "support/test_settings.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "model/entry.h"
@@ -14,6 +15,16 @@
 #include <optional>
 
 namespace {
+
+// The list row of the entry whose due slot is forwarded.
+constexpr int kDueRow = 1;
+
+// The run state the texting service hands to the jobs it starts.
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}
 
 // A browser whose pages finish after a set number of event-loop passes. Like the real one, it may tell that
 // Enter set off a page only some passes after the key.
@@ -223,8 +234,8 @@ private:
 
     QString forward(FakeWindow& window, const QStringList& lines, const QString& message = "Hi")
     {
-        ScriptInterpreter interpreter(window, window.browser, m_clock);
-        return interpreter.ForwardMessage(script(lines), message);
+        ScriptInterpreter interpreter(window, window.browser, m_clock, appSettings(), runState());
+        return interpreter.ForwardMessage(script(lines), message, kDueRow);
     }
 
 private slots:
@@ -235,9 +246,6 @@ private slots:
         appSettings().Password = "pw";
         appSettings().Destination = "021";
         runState() = RunState{};
-        dueSlots().reset();
-        dueSlots().current = 3;
-        dueSlots().currentSlot().priorityRow = 2;
     }
 
     void exampleScript_playsEveryStepInOrder_andStampsForwarded()
@@ -510,11 +518,11 @@ private slots:
         if (failure == u"keys")
             window.browser.failOnType = ForwardingFailure{"Unknown key name {F13}", false};
         window.browser.failOnStop = failure.endsWith(u"stop fails");
-        ScriptInterpreter interpreter(window, window.browser, m_clock);
+        ScriptInterpreter interpreter(window, window.browser, m_clock, appSettings(), runState());
         const QString path = failure == u"missing"
                                  ? m_dir.filePath("SMS Missing Logon Script.txt")
                                  : script({"[Provider]", "https://a/", "[Message]", "VK_TAB"});
-        const QString got = interpreter.ForwardMessage(path, "Hi");
+        const QString got = interpreter.ForwardMessage(path, "Hi", kDueRow);
         if (failure == u"missing") {
             QFile probe(path);
             QVERIFY(!probe.open(QIODevice::ReadOnly));

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The run state the texting service hands to the jobs it starts.
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}
+
 // The bytes the page server sends for /bytes/<n>?seed=<k> (and, with seed 0, /close, /chunked, /slow).
 QByteArray pattern(int n, int seed = 0)
 {
@@ -159,6 +166,7 @@ private slots:
     void requestHeaders_agentAndHeadersInOrder_noCredentialsUnasked()
     {
         DownloadContext context;
+        context.run = &runState();
         context.authUser = QStringLiteral("alice");
         context.authPassword = QStringLiteral("secret");
         QVERIFY(DownloadPage(http(QStringLiteral("/echo?q=a%20b#part")), target(), context));
@@ -203,6 +211,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         DownloadContext context;
+        context.run = &runState();
         context.interactive = true; // no page answer is a reason for a box
         context.messages = &m_messages;
         qint64 largestBlock = 0;
@@ -237,6 +246,7 @@ private slots:
         QFETCH(bool, interactive);
         QFETCH(bool, stored);
         DownloadContext context;
+        context.run = &runState();
         context.notOnServerRule = true;
         context.interactive = interactive;
         context.messages = &m_messages;
@@ -300,6 +310,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(DownloadEnd, end);
         DownloadContext context;
+        context.run = &runState();
         context.timeoutMs = 1000;
         context.interactive = true;
         context.messages = &m_messages;
@@ -320,6 +331,7 @@ private slots:
     {
         QFETCH(bool, interactive);
         DownloadContext context;
+        context.run = &runState();
         context.interactive = interactive;
         context.messages = &m_messages;
         const DownloadOutcome outcome = downloadToFile(https(QStringLiteral("/bytes/10")), target(), context);
@@ -358,6 +370,7 @@ private slots:
         trusting.addCaCertificates(QSslCertificate::fromPath(m_certificate));
         QSslConfiguration::setDefaultConfiguration(trusting);
         DownloadContext context;
+        context.run = &runState();
         context.interactive = true;
         context.messages = &m_messages;
         const DownloadOutcome outcome = downloadToFile(address, target(), context);
@@ -404,6 +417,7 @@ private slots:
         QFETCH(bool, stored);
         QFETCH(QStringList, authorizations);
         DownloadContext context;
+        context.run = &runState();
         context.authUser = user;
         context.authPassword = password;
         const QString address = QStringLiteral("http://") + userInfo +
@@ -438,6 +452,7 @@ private slots:
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
                                                          static_cast<quint16>(m_httpPort)));
         DownloadContext context;
+        context.run = &runState();
         context.authUser = QStringLiteral("proxyuser");
         context.authPassword = password;
         const bool result = DownloadPage(QStringLiteral("http://pages.invalid/bytes/50"), target(), context);
@@ -456,6 +471,7 @@ private slots:
     void serverCredentials_notSentAfterARedirectLeavesTheHost()
     {
         DownloadContext context;
+        context.run = &runState();
         context.authUser = QStringLiteral("alice");
         context.authPassword = QStringLiteral("s3cret:x");
         // Both names are this machine, but they are two hosts to a browser and to us.
@@ -491,6 +507,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QNetworkReply::NetworkError, error);
         DownloadContext context;
+        context.run = &runState();
         context.sizeLimit = 100000;
         context.deadlineMs = 1500;
         const DownloadOutcome outcome = downloadToFile(http(path), target(), context);
@@ -504,6 +521,7 @@ private slots:
     void bodyAtTheLimit_isStored()
     {
         DownloadContext context;
+        context.run = &runState();
         context.sizeLimit = 5000;
         QCOMPARE(downloadToFile(http(QStringLiteral("/bytes/5000")), target(), context).end,
                  DownloadEnd::Stored);
@@ -526,6 +544,7 @@ private slots:
         bool aborted = false;
         int blocksAfterStop = 0;
         DownloadContext context;
+        context.run = &runState();
         context.status = &m_status;
         context.progress = [&](qint64 received, qint64 length) {
             QCOMPARE(length, qint64(20000));

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The run state the texting service hands to the jobs it starts.
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}
+
 // The main window as a retrieval sees it, recording what was done to it.
 class RecordingHost final : public RetrieveHost, public StatusLine, public ProgressIndicator
 {
@@ -55,6 +62,7 @@ private:
     RetrieveOptions options()
     {
         RetrieveOptions o;
+        o.run = &runState();
         o.downloadedFile = m_dir.filePath("HTMLDownloaded.txt");
         o.strippedFile = m_dir.filePath("HTMLStripped.txt");
         o.clock = &m_clock;

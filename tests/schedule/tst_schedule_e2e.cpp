@@ -2,6 +2,7 @@
 // the local page server, and the message reaches the SMS simulator through the embedded browser.
 
 #include "model/date_text.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -54,7 +55,6 @@ private:
     void prepare(const TestHome& home)
     {
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
         appSettings().UserName = "Ann.Smith";
@@ -84,15 +84,15 @@ private slots:
         const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
         appSettings().FirstStartDate = today.addDays(-10);
         FixedClock clock(today);
-        frmList window;
+        TestMainWindow window;
         window.setClock(&clock);
-        window.setEntries({entry("latest news", page(), "9:00:00 AM"),
+        window.service().model().setEntries({entry("latest news", page(), "9:00:00 AM"),
                            entry("latest news", page(), "3:00:00 PM"),
                            entry("anything", unreachableAddress(), "9:01:00 AM")});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        window.RefreshList();
+        window.service().RefreshList();
         QList<QJsonObject> messages = m_sim.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].value("message").toString(), kExtract);
@@ -106,19 +106,19 @@ private slots:
 
         // A minute later: the sent slot is not sent again today; the failing one is tried again.
         clock.set(today.addSecs(60));
-        window.RefreshList();
+        window.service().RefreshList();
         QCOMPARE(m_sim.messages().size(), 1);
         QCOMPARE(window.entries()[2][Status], "Retrieve Failure");
         QCOMPARE(window.entries()[2][Retrieved], generalDateText(today.addSecs(60), QLocale::system()));
 
         // Paging sends the next entry whatever its schedule.
-        window.Page_Next();
+        window.service().Page_Next();
         messages = m_sim.messages();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1].value("message").toString(), kExtract);
         QCOMPARE(window.entries()[1][Status], "Suceeded");
-        QVERIFY(window.Timer1.isActive()); // the service runs after a paging command
-        QCOMPARE(runState().Activity, int(ActivityIdle));
+        QVERIFY(window.service().serviceTick().isActive()); // the service runs after a paging command
+        QCOMPARE(window.service().runState().Activity, int(ActivityIdle));
     }
 
     void stopThenRefresh_fetchesAndSends()
@@ -128,22 +128,22 @@ private slots:
         const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
         appSettings().FirstStartDate = today.addDays(-10);
         FixedClock clock(today);
-        frmList window;
+        TestMainWindow window;
         window.setClock(&clock);
-        window.setEntries({entry("latest news", page(), "9:00:00 AM")});
+        window.service().model().setEntries({entry("latest news", page(), "9:00:00 AM")});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const int before = int(m_sim.messages().size());
 
-        window.StopTextingService();
-        window.RefreshList();
+        window.service().StopTextingService();
+        window.service().RefreshList();
         QCOMPARE(window.entries()[0][Status], "Suceeded");
         QVERIFY(readDateText(window.entries()[0][Retrieved], QLocale::system()).has_value());
         QCOMPARE(int(m_sim.messages().size()), before + 1);
 
         // The same holds for a paging command after a stop.
-        window.StopTextingService();
-        window.Page_Next();
+        window.service().StopTextingService();
+        window.service().Page_Next();
         QCOMPARE(int(m_sim.messages().size()), before + 2);
     }
 
@@ -158,9 +158,9 @@ private slots:
         FixedClock clock(today);
         const int before = int(m_sim.messages().size());
         {
-            frmList window;
+            TestMainWindow window;
             window.setClock(&clock);
-            window.setEntries(
+            window.service().model().setEntries(
                 {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -169,14 +169,14 @@ private slots:
             QTimer exitDuringForwarding;
             exitDuringForwarding.setInterval(20);
             connect(&exitDuringForwarding, &QTimer::timeout, &window, [&] {
-                if (runState().Activity != ActivityForward)
+                if (window.service().runState().Activity != ActivityForward)
                     return;
                 exitDuringForwarding.stop();
                 MessageBox::setNextAnswer(MsgAnswer::Yes);
                 closeRefused = !window.close();
             });
             exitDuringForwarding.start();
-            window.RefreshList();
+            window.service().RefreshList();
             QVERIFY(closeRefused);        // the close waited for the work...
             QVERIFY(!window.isVisible()); // ...and was carried out when it returned
             QVERIFY(!window.exitPending());
@@ -191,13 +191,12 @@ private slots:
         QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
 
         // A new start within the same window of time: the sent one stays sent, the other goes now.
-        runState() = RunState{};
-        frmList again;
+        TestMainWindow again;
         again.setClock(&clock);
         QCOMPARE(again.entries().size(), 2);
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        again.RefreshList();
+        again.service().RefreshList();
         const QList<QJsonObject> messages = m_sim.messages();
         QCOMPARE(int(messages.size()), before + 2);
         QCOMPARE(again.entries()[0][Status], "Suceeded");
@@ -218,8 +217,8 @@ private slots:
         appSettings().FirstStartDate = now.addDays(-3);
         const QString slot = QLocale::c().toString(now.time().addSecs(-30), "h:mm:ss AP");
         const int before = int(m_sim.messages().size());
-        frmList window;
-        window.setEntries({entry("latest news", page(), slot)});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("latest news", page(), slot)});
         window.show(); // the activation starts the service
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE_WITH_TIMEOUT(int(m_sim.messages().size()), before + 1, 30000);

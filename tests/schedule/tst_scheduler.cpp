@@ -8,6 +8,13 @@
 namespace {
 
 // The main window as the scheduler sees it: pages, forwardings and the clock are under the test's control.
+// The run state a service would hand to its scheduler.
+RunState& runState()
+{
+    static RunState state;
+    return state;
+}
+
 class FakeHost final : public ScheduleHost
 {
 public:
@@ -21,15 +28,16 @@ public:
     void setProgress(int value) override { progress.append(value); }
     void stopTick() override { events.append("stop"); }
     void startTick() override { events.append("start"); }
-    bool retrieve(const QString& address) override
+    bool retrieve(const DueSlot& slot, RunState&) override
     {
+        const QString& address = slot.pageAddress;
         events.append("retrieve " + address);
         if (onRetrieve)
             onRetrieve();
         return !failing.contains(address);
     }
-    QString findText(const QString& anchor) override { return "text at " + anchor; }
-    QString forward(const QString& text) override
+    QString findText(const DueSlot& slot) override { return "text at " + slot.anchor; }
+    QString forward(const DueSlot&, const QString& text, RunState&) override
     {
         forwarded.append(text);
         if (onForward)
@@ -108,7 +116,7 @@ private slots:
         host.list = {entry(1, {"9:05:00 AM", "9:00:00 AM"}), entry(2, {"11:00:00 AM"}),
                      entry(3, {"9:01:00 AM"})};
         host.failing = {"http://example.test/3"};
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QVERIFY(scheduler.RunSchedule(host, kFirstStart));
         QCOMPARE(host.events,
                  (QStringList{"stop", "retrieve http://example.test/1", "retrieve http://example.test/1",
@@ -132,7 +140,7 @@ private slots:
         host.list = {entry(1, {"9:00:00 AM"}), entry(2, {"9:10:00 AM"})};
         // The first slot's work takes two minutes.
         host.onRetrieve = [&] { host.clock = host.clock.addSecs(120); };
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QVERIFY(scheduler.RunSchedule(host, kFirstStart));
         QCOMPARE(host.list[0][Status], "Suceeded");
         QCOMPARE(host.list[1][Status], "Suceeded");
@@ -140,7 +148,7 @@ private slots:
         host.clock = QDateTime(QDate(2026, 3, 6), QTime(9, 13, 0));
         host.list = {entry(1, {"9:00:00 AM"}), entry(2, {"9:00:00 AM"})};
         host.forwarded.clear();
-        Scheduler second;
+        Scheduler second(runState());
         QVERIFY(second.RunSchedule(host, kFirstStart));
         QCOMPARE(host.list[0][Status], "Suceeded");
         QCOMPARE(host.list[1][Status], "Window Expired");
@@ -153,7 +161,7 @@ private slots:
         FakeHost host;
         host.clock = QDateTime(QDate(2026, 3, 5), QTime(9, 6));
         host.list = {entry(1, {"9:00:00 AM"}), entry(2)};
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QList<bool> answers;
         host.onForward = [&] {
             answers << scheduler.RunSchedule(host, kFirstStart) << scheduler.Page_Next(host)
@@ -185,7 +193,7 @@ private slots:
         host.clock = QDateTime(QDate(2026, 3, 5), QTime(15, 0));
         for (int i = 1; i <= entries; ++i)
             host.list.append(entry(i, {}, "05/03/2026 14:59:00")); // forwarded a minute ago, no times
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         for (QChar command : commands)
             QVERIFY(command == u'N' ? scheduler.Page_Next(host) : scheduler.Page_Previous(host));
         QList<int> sent;
@@ -200,7 +208,7 @@ private slots:
         FakeHost host;
         for (int i = 1; i <= 150; ++i)
             host.list.append(entry(i));
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         scheduler.setPagingCursor(99);
         QVERIFY(scheduler.Page_Next(host));
         QCOMPARE(scheduler.pagingCursor(), 100);
@@ -219,7 +227,7 @@ private slots:
         for (int i = 1; i <= 120; ++i)
             host.list.append(entry(i));
         host.failing = {"http://example.test/7"};
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QVERIFY(scheduler.Page_All(host));
         QCOMPARE(host.forwarded.size(), 98);
         QCOMPARE(host.forwarded.first(), "text at anchor 1");
@@ -232,7 +240,7 @@ private slots:
     void paging_emptyListOrUpdate_doesNothing()
     {
         FakeHost host;
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QVERIFY(scheduler.Page_Next(host));
         QVERIFY(scheduler.Page_Previous(host));
         QVERIFY(scheduler.Page_All(host));
@@ -262,7 +270,7 @@ private slots:
         QList<bool> stopSeenByRetrieve;
         host.onRetrieve = [&] { stopSeenByRetrieve.append(runState().StopRequested); };
         runState().StopRequested = true;
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         if (command == "run")
             QVERIFY(scheduler.RunSchedule(host, kFirstStart));
         else if (command == "all")
@@ -281,7 +289,7 @@ private slots:
         FakeHost host;
         host.list = {entry(1), entry(2)};
         QList<bool> stopSeen;
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         host.onRetrieve = [&] {
             stopSeen.append(runState().StopRequested);
             runState().StopRequested = true; // the user's Stop arrives while the page downloads
@@ -296,7 +304,7 @@ private slots:
         FakeHost host;
         host.clock = QDateTime(QDate(2026, 3, 5), QTime(9, 6));
         host.list = {entry(1, {"9:00:00 AM"}), entry(2, {"9:01:00 AM"}), entry(3, {"9:02:00 AM"})};
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         QVERIFY(!scheduler.finishRequested());
         scheduler.finishAfterCurrentSlot(); // nothing works: nothing to finish
         QVERIFY(!scheduler.finishRequested());
@@ -322,7 +330,7 @@ private slots:
     {
         FakeHost host;
         host.list = {entry(1), entry(2)};
-        Scheduler scheduler;
+        Scheduler scheduler(runState());
         scheduler.setPagingCursor(5); // five entries once, three deleted since
         QVERIFY(scheduler.Page_Previous(host));
         QCOMPARE(scheduler.pagingCursor(), 2);
