@@ -1,14 +1,19 @@
 // quillmote-tool: the program's logic from the command line, for users who script or debug, and for tests.
+// It links only the logic library (Qt Core and Network); a command that needs windows is an executable of
+// its own beside it, which it hands over to.
 
 #include "tools/tool_command.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,8 +22,9 @@ namespace {
 struct Command
 {
     std::string usage;
-    ToolCommandFunction run;
-    ToolNeeds needs = ToolNeeds::Core;
+    ToolCommandFunction run = nullptr;
+    // Set for a command carried out by an executable of its own, in quillmote-tool's folder.
+    std::string executable;
 };
 
 std::map<std::string, Command>& commands()
@@ -42,61 +48,52 @@ int showVersion(const QStringList&)
 
 const ToolCommandRegistration versionCommand{"version", "version", showVersion};
 
-} // namespace
-
-ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, ToolCommandFunction run,
-                                                 ToolNeeds needs)
+// Replaces this process with the command's own executable, found in the folder quillmote-tool really lies
+// in (through any links to it), given the arguments after the command's name exactly as they came. The
+// process keeps its standard input, output and error and its environment, so whoever started quillmote-tool
+// reads that executable's output and exit status. Returns only when it cannot be started: 127 when it is
+// not there, 126 when it is there but cannot be run, as a shell would.
+int handOver(const char* name, const std::string& executable, int argc, char* argv[])
 {
-    commands()[name] = Command{usage, run, needs};
-}
-
-void writeOut(const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
-void writeOut(const QString& text)
-{
-    writeOut(text.toUtf8());
-}
-
-void writeErr(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
-namespace {
-
-// Windows of a command are never shown to anyone: offscreen, drawn in software. The embedded browser's
-// sandbox cannot run as root.
-void prepareWindows()
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
-{
-    const auto it = argc > 1 ? commands().find(argv[1]) : commands().end();
-    if (it != commands().end() && it->second.needs == ToolNeeds::Windows) {
-        prepareWindows();
-        return std::make_unique<QApplication>(argc, argv);
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "quillmote-tool: cannot find its own folder to run %s for the %s command: %s\n",
+                     executable.c_str(), name, error.message().c_str());
+        return 127;
     }
-    return std::make_unique<QCoreApplication>(argc, argv);
+    const std::string path = (self.parent_path() / executable).string();
+    std::vector<char*> arguments{const_cast<char*>(path.c_str())};
+    arguments.insert(arguments.end(), argv + 2, argv + argc);
+    arguments.push_back(nullptr);
+    ::execv(path.c_str(), arguments.data());
+    const int failure = errno;
+    std::fprintf(stderr, "quillmote-tool: the %s command needs %s, which cannot be run: %s\n", name,
+                 path.c_str(), std::strerror(failure));
+    return failure == ENOENT ? 127 : 126;
 }
 
 } // namespace
+
+ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, ToolCommandFunction run)
+{
+    commands()[name] = Command{usage, run, {}};
+}
+
+ToolCommandRegistration::ToolCommandRegistration(const char* name, const char* usage, const char* executable)
+{
+    commands()[name] = Command{usage, nullptr, executable};
+}
 
 int main(int argc, char* argv[])
 {
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    // A command with an executable of its own gets the arguments before Qt has read them.
+    if (argc > 1) {
+        const auto it = commands().find(argv[1]);
+        if (it != commands().end() && !it->second.executable.empty())
+            return handOver(argv[1], it->second.executable, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"help") {
         printUsage(args.isEmpty() ? stderr : stdout);
