@@ -1,35 +1,58 @@
 #include "common/wait.h"
 
+#include "common/run_state.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 
-bool waitProcessingEvents(const std::function<bool()>& done, int ms)
+#include <limits>
+#include <optional>
+
+WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const RunState* stop)
 {
-    QDeadlineTimer deadline(qMax(ms, 0), Qt::PreciseTimer);
+    // A deadline that never passes still wakes the loop now and then, so that `done` and the stop are asked.
+    const auto wakeAfter = [&]() -> qint64 {
+        const qint64 left = deadline.remainingTime();
+        return left < 0 ? 100 : qMax<qint64>(1, left);
+    };
+    const auto ended = [&]() -> std::optional<WaitEnd> {
+        if (done())
+            return WaitEnd::Done;
+        if (stop && stop->StopRequested)
+            return WaitEnd::Stopped;
+        if (deadline.hasExpired())
+            return WaitEnd::TimedOut;
+        return std::nullopt;
+    };
     if (!QCoreApplication::instance()) {
-        while (!done() && !deadline.hasExpired())
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(deadline.remainingTime(), 5)));
-        return done();
+        for (;;) {
+            if (const auto end = ended())
+                return *end;
+            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(wakeAfter(), 5)));
+        }
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (done())
-        return true;
     // A timer at the deadline guarantees that the blocking wait for events wakes up in time.
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    while (!deadline.hasExpired()) {
-        wake.start(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 1)));
+    for (;;) {
+        if (const auto end = ended())
+            return *end;
+        wake.start(static_cast<int>(qMin<qint64>(wakeAfter(), std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (done())
-            return true;
     }
-    return done();
 }
 
-void pauseProcessingEvents(int ms)
+WaitEnd pauseFor(int ms, const RunState* stop)
 {
-    waitProcessingEvents([] { return false; }, ms);
+    return waitFor([] { return false; }, QDeadlineTimer(qMax(ms, 0), Qt::PreciseTimer), stop);
+}
+
+void handleEventsOnce(int longestMs)
+{
+    // Done after the first batch that the blocking wait brings (or at the time limit).
+    int batches = 0;
+    waitFor([&] { return ++batches > 1; }, QDeadlineTimer(qMax(longestMs, 0), Qt::PreciseTimer));
 }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <QDeadlineTimer>
+
 #include <functional>
 
-// Waits about `ms` milliseconds while the event loop goes on: timers, network replies, window messages and
-// the user's commands are handled meanwhile. The thread sleeps between events instead of spinning.
-void pauseProcessingEvents(int ms);
+struct RunState;
 
-// Like pauseProcessingEvents, but returns as soon as `done` answers true (checked after every batch of
-// events). Returns what `done` answered last.
-bool waitProcessingEvents(const std::function<bool()>& done, int ms);
+enum class WaitEnd { Done, TimedOut, Stopped };
+
+// The program's one wait. Handles events (timers, network replies, window messages, the user's commands)
+// until `done` answers true (asked at once and after every batch of events), the deadline passes, or a stop
+// is asked for on `stop` when one is given, whichever comes first. The thread sleeps between events instead
+// of spinning. A stop request is left in place for the caller to act on. Without an application object
+// there are no events: `done` is asked every few milliseconds.
+WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const RunState* stop = nullptr);
+
+// A pause of about `ms` milliseconds that handles events meanwhile; it ends early on a stop.
+WaitEnd pauseFor(int ms, const RunState* stop = nullptr);
+
+// One pass of the event loop: handles what is pending, or sleeps until something arrives, `longestMs` at
+// most.
+void handleEventsOnce(int longestMs);

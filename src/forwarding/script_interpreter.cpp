@@ -41,15 +41,12 @@ struct Ending
 
 void ForwardingWindow::processEvents()
 {
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(100);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    handleEventsOnce(100);
 }
 
 void ForwardingWindow::pause(int ms)
 {
-    pauseProcessingEvents(ms);
+    pauseFor(ms);
 }
 
 void ForwardingWindow::sleep(int ms)
@@ -59,7 +56,7 @@ void ForwardingWindow::sleep(int ms)
 
 bool ForwardingWindow::waitUntil(const std::function<bool()>& done, int ms)
 {
-    return waitProcessingEvents(done, ms);
+    return waitFor(done, QDeadlineTimer(qMax(ms, 0), Qt::PreciseTimer)) == WaitEnd::Done;
 }
 
 ScriptInterpreter::ScriptInterpreter(ForwardingWindow& window, ForwardingBrowser& browser, const Clock& clock,
@@ -198,18 +195,18 @@ void ScriptInterpreter::pressReturn()
 void ScriptInterpreter::awaitPage(bool stopServiceTick, bool pageMayHaveLoaded)
 {
     switch (waitForPage(stopServiceTick, pageMayHaveLoaded)) {
-    case WaitEnd::Stopped:
+    case PageEnd::Stopped:
         throw Ending{userAbort()};
-    case WaitEnd::TimedOut:
+    case PageEnd::TimedOut:
         throw Ending{pageTimeout()};
-    case WaitEnd::Failed:
+    case PageEnd::Failed:
         throw Ending{pageFailure()};
-    case WaitEnd::Loaded:
+    case PageEnd::Loaded:
         break;
     }
 }
 
-ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, bool pageMayHaveLoaded)
+ScriptInterpreter::PageEnd ScriptInterpreter::waitForPage(bool stopServiceTick, bool pageMayHaveLoaded)
 {
     PageWatch& watch = m_window.pageWatch();
     watch.PageRetrieveTimeOut = 0;
@@ -218,19 +215,20 @@ ScriptInterpreter::WaitEnd ScriptInterpreter::waitForPage(bool stopServiceTick, 
         watch.PageFailed = false;
     }
     m_window.setPageTimerRunning(true);
+    const QDeadlineTimer limit(kPageWaitLimitMs);
     while (!watch.PageLoaded) {
         m_window.setStatusText(kStatusLoading);
         if (m_run.takeStopRequest())
-            return WaitEnd::Stopped;
-        if (watch.PageRetrieveTimeOut > kPageTimeOutTicks)
-            return WaitEnd::TimedOut;
+            return PageEnd::Stopped;
+        if (watch.PageRetrieveTimeOut > kPageTimeOutTicks || limit.hasExpired())
+            return PageEnd::TimedOut;
         // The service tick must not start another forwarding while this one waits.
         if (stopServiceTick)
             m_window.stopServiceTick();
         m_window.processEvents();
     }
     m_window.setPageTimerRunning(false);
-    return watch.PageFailed ? WaitEnd::Failed : WaitEnd::Loaded;
+    return watch.PageFailed ? PageEnd::Failed : PageEnd::Loaded;
 }
 
 void ScriptInterpreter::settle(bool processingEvents)

@@ -110,6 +110,8 @@ public:
 
     // The page wait gives up when PageRetrieveTimeOut passes this: on the 61st tick of Timer2.
     static constexpr int kPageTimeOutTicks = 60;
+    // However Timer2 fares, a page wait ends this long after it began: the time-out and a few seconds.
+    static constexpr int kPageWaitLimitMs = (kPageTimeOutTicks + 5) * 1000;
     static constexpr int kSettleMs = 1000;
     // How long after a "VK_RETURN" key the browser may take to tell that the key set off a page.
     static constexpr int kLoadStartGraceMs = 1000;
@@ -132,10 +134,10 @@ public:
     static QString browserFailure() { return QStringLiteral("Browser Failure"); }
 
 private:
-    enum class WaitEnd { Loaded, Failed, TimedOut, Stopped };
+    enum class PageEnd { Loaded, Failed, TimedOut, Stopped };
     // Waits for a page that is coming. With `pageMayHaveLoaded` the page may have completed already (since
     // PageLoaded was last cleared), and then the wait is over at once.
-    WaitEnd waitForPage(bool stopServiceTick, bool pageMayHaveLoaded);
+    PageEnd waitForPage(bool stopServiceTick, bool pageMayHaveLoaded);
     // Waits for the page; a stop or a time-out ends the play-back with its result.
     void awaitPage(bool stopServiceTick, bool pageMayHaveLoaded = false);
     // "VK_RETURN": Enter, and the page it sets off, if any.

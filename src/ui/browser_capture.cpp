@@ -35,7 +35,7 @@ CapturedSelection takeBrowserSelection()
     // often this very program when it was started from that terminal; other programs have nothing to copy
     // from that could become an entry with its page.
     if (frame && platform::sendCopyKeystroke()) {
-        waitProcessingEvents(
+        waitFor(
             [&] {
                 if (changed) {
                     changed = false;
@@ -44,7 +44,7 @@ CapturedSelection takeBrowserSelection()
                 }
                 return answered;
             },
-            kCopyWaitMs);
+            QDeadlineTimer(kCopyWaitMs));
     }
     QObject::disconnect(watch);
     if (!answered)

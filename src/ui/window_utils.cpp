@@ -96,7 +96,7 @@ void OpenDocument(const QString& target)
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
     opener->start();
-    waitProcessingEvents([opener] { return opener->state() == QProcess::NotRunning; }, kOpenerWaitMs);
+    waitFor([opener] { return opener->state() == QProcess::NotRunning; }, QDeadlineTimer(kOpenerWaitMs));
     bool failed = false;
     if (opener->state() == QProcess::NotRunning) {
         failed = opener->error() == QProcess::FailedToStart || opener->exitStatus() != QProcess::NormalExit ||

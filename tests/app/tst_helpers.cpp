@@ -1,6 +1,7 @@
 #include "model/date_text.h"
 #include "common/numeric_value.h"
 #include "common/system_text.h"
+#include "common/run_state.h"
 #include "common/wait.h"
 
 #include <QElapsedTimer>
@@ -281,16 +282,42 @@ private slots:
     {
         bool fired = false;
         QTimer::singleShot(10, this, [&] { fired = true; });
-        pauseProcessingEvents(300);
+        QCOMPARE(pauseFor(300), WaitEnd::TimedOut);
         QVERIFY(fired);
 
         bool ready = false;
         QTimer::singleShot(20, this, [&] { ready = true; });
         QElapsedTimer elapsed;
         elapsed.start();
-        QVERIFY(waitProcessingEvents([&] { return ready; }, 30000));
+        QCOMPARE(waitFor([&] { return ready; }, QDeadlineTimer(30000)), WaitEnd::Done);
         QVERIFY(elapsed.elapsed() < 20000); // it returned when ready, not at the limit
-        QVERIFY(!waitProcessingEvents([] { return false; }, 10));
+        QCOMPARE(waitFor([] { return false; }, QDeadlineTimer(10)), WaitEnd::TimedOut);
+    }
+
+    void wait_endsOnAStop_andLeavesTheRequest_data()
+    {
+        QTest::addColumn<bool>("stopBefore");
+        QTest::addColumn<bool>("noDeadline");
+        QTest::newRow("stop asked during the wait") << false << false;
+        QTest::newRow("stop asked before the wait") << true << false;
+        QTest::newRow("no deadline: the stop still ends it") << false << true;
+    }
+    void wait_endsOnAStop_andLeavesTheRequest()
+    {
+        QFETCH(bool, stopBefore);
+        QFETCH(bool, noDeadline);
+        RunState run;
+        run.StopRequested = stopBefore;
+        QTimer::singleShot(20, this, [&] { run.StopRequested = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QDeadlineTimer deadline = noDeadline ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(30000);
+        QCOMPARE(waitFor([] { return false; }, deadline, &run), WaitEnd::Stopped);
+        QVERIFY(elapsed.elapsed() < 20000);
+        QVERIFY(run.StopRequested); // the caller acts on it
+        // A pause ends on the stop as well; a wait that is done before reports done.
+        QCOMPARE(pauseFor(30000, &run), WaitEnd::Stopped);
+        QCOMPARE(waitFor([] { return true; }, QDeadlineTimer(30000), &run), WaitEnd::Done);
     }
 
     void wait_sleepsInsteadOfSpinning()
@@ -298,7 +325,7 @@ private slots:
         const std::clock_t before = std::clock();
         QElapsedTimer wall;
         wall.start();
-        pauseProcessingEvents(500);
+        pauseFor(500);
         const double cpuMs = 1000.0 * double(std::clock() - before) / CLOCKS_PER_SEC;
         QVERIFY(wall.elapsed() >= 500);
         // A busy loop would use the whole half second of processor time.

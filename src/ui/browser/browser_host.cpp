@@ -1,5 +1,7 @@
 #include "ui/browser/browser_host.h"
 
+#include "common/wait.h"
+
 #include "common/login_address.h"
 
 #include <QCoreApplication>
@@ -300,14 +302,7 @@ QVariant BrowserHost::runScript(const QString& script, int timeoutMs)
         answer->arrived = true;
         answer->value = value;
     });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer wake;
-    wake.setSingleShot(true);
-    while (!answer->arrived && !m_rendererGone && elapsed.elapsed() < timeoutMs) {
-        wake.start(int(qMax<qint64>(1, timeoutMs - elapsed.elapsed())));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    waitFor([&] { return answer->arrived || m_rendererGone; }, QDeadlineTimer(qMax(timeoutMs, 0)));
     return answer->arrived ? answer->value : QVariant();
 }
 
