@@ -4,6 +4,7 @@
 // (./test.sh runs it under Xvfb) and the local page server and simulator.
 
 #include "model/date_text.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(added[Time1], addedTime);
         QCOMPARE(added[Time1 + 1], "");
         const SelectionsLoad saved =
-            LoadWebsiteLinks(selectionsFilePath(), window->systemDateOrder(), QLocale::system());
+            LoadWebsiteLinks(selectionsFilePath(), window->service().systemDateOrder(), QLocale::system());
         QCOMPARE(saved.entries.size(), 1);
         QCOMPARE(saved.entries[0][PageAddress], page());
         QCOMPARE(saved.entries[0][Time1], addedTime);
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(message.value("destination").toString(), "+64 21 555 0100");
         QTRY_COMPARE_WITH_TIMEOUT(window->entries()[0][Status], QString("Suceeded"), 10000);
         QVERIFY(readDateText(window->entries()[0][Forwarded], QLocale::system()).has_value());
-        window->Timer1.stop();
+        window->service().serviceTick().stop();
     }
 
     void nothingHighlighted_opensTheMainWindow()
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
         QVERIFY(mainWindow.loadedMainWindow());
         QVERIFY(mainWindow.loadedMainWindow()->isVisible());
-        mainWindow.loadedMainWindow()->Timer1.stop();
+        mainWindow.loadedMainWindow()->service().serviceTick().stop();
     }
 
     void freshCaptureCancelled_leavesNoMainWindow()

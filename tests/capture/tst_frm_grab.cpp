@@ -1,4 +1,5 @@
 #include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/frm_grab.h"
@@ -141,8 +142,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, days);
         TestHome home;
-        frmList window;
-        window.setEntries({entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
 
@@ -166,9 +167,9 @@ private slots:
     {
         TestHome home;
         const FixedClock clock(kAfternoon);
-        frmList window;
+        TestMainWindow window;
         const QStringList twenty = numberedTimes(20);
-        window.setEntries({entry("full", "1", twenty)});
+        window.service().model().setEntries({entry("full", "1", twenty)});
         window.selectRow(0);
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
@@ -252,8 +253,8 @@ private slots:
         QFETCH(QStringList, left);
         QFETCH(int, selected);
         TestHome home;
-        frmList window;
-        window.setEntries({entry("times", "1", numberedTimes(count))});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("times", "1", numberedTimes(count))});
         window.selectRow(0);
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
@@ -271,8 +272,8 @@ private slots:
     void remove_withNothingSelected_warns()
     {
         TestHome home;
-        frmList window;
-        window.setEntries({entry("times", "1", numberedTimes(2))});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("times", "1", numberedTimes(2))});
         window.selectRow(0);
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
@@ -291,13 +292,13 @@ private slots:
     void editByDoubleClick_showsTheTimes_okStoresThemPacked()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         const Entry other = entry("other", "7", {"8:00:00 AM"});
         const Entry edited = entry("edited", "14", {"9:00:00 AM", "", "5:00:00 PM"});
-        window.setEntries({other, edited});
+        window.service().model().setEntries({other, edited});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.Timer1.isActive());
+        QTRY_VERIFY(window.service().serviceTick().isActive());
         // A capture confirmed earlier and not yet added is not added by returning from an edit.
         window.setPendingNewEntry(PendingCapture{"stale", "http://stale.example.test/", 1, {}});
 
@@ -310,7 +311,7 @@ private slots:
             shownTimes = dialog->times();
             shownCycle = dialog->cboCycle()->currentText();
             shownText = dialog->txtWebText()->toPlainText();
-            tickStopped = !window.Timer1.isActive() && window.statusText() == "Status: Stopped";
+            tickStopped = !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
             QVERIFY(dialog->isModal());
             dialog->cmdOK()->click();
         });
@@ -332,22 +333,22 @@ private slots:
         expected[Time1 + 1] = "5:00:00 PM";
         expected[Time1 + 2] = QString();
         QCOMPARE(window.entries(), (QList<Entry>{other, expected}));
-        QCOMPARE(window.ListView1()->topLevelItem(1)->text(Time1 + 1), "5:00:00 PM");
+        QCOMPARE(listCell(window.ListView1(), 1, Time1 + 1), "5:00:00 PM");
         QVERIFY(!window.hasPendingNewEntry());
-        QCOMPARE(readFile(selectionsFilePath()), savedForm({other, expected}, window.systemDateOrder()));
+        QCOMPARE(readFile(selectionsFilePath()), savedForm({other, expected}, window.service().systemDateOrder()));
         QCOMPARE(window.statusText(), "Status: Starting");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 
     void editByDoubleClick_withNothingSelected_opensNothing()
     {
         TestHome home;
-        frmList window;
-        window.setEntries({entry("only", "1", {})});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("only", "1", {})});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.Timer1.isActive());
-        window.StopTextingService();
+        QTRY_VERIFY(window.service().serviceTick().isActive());
+        window.service().StopTextingService();
         bool opened = false;
         QObject guard;
         whenModal<frmGrab>(
@@ -374,9 +375,9 @@ private slots:
     {
         QFETCH(int, how);
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         const Entry edited = entry("edited", "3", {"9:00:00 AM"});
-        window.setEntries({edited});
+        window.service().model().setEntries({edited});
         window.selectRow(0);
         QObject guard;
         whenModal<frmGrab>(&guard, [how](frmGrab* dialog) {
@@ -394,7 +395,7 @@ private slots:
         QCOMPARE(window.entries(), QList<Entry>{edited});
         QVERIFY(!QFile::exists(selectionsFilePath()));
         QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 
     void webText_isStoredAsTheEntryKeepsIt_data()
@@ -417,8 +418,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         TestHome home;
-        frmList window;
-        window.setEntries({entry(stored, "1", {})});
+        TestMainWindow window;
+        window.service().model().setEntries({entry(stored, "1", {})});
         window.selectRow(0);
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
@@ -448,8 +449,8 @@ private slots:
         MainWindowMadeOnDemand access;
         if (shownBefore) {
             access.mainWindow().show();
-            QTRY_VERIFY(access.mainWindow().Timer1.isActive());
-            access.mainWindow().StopTextingService();
+            QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
+            access.mainWindow().service().StopTextingService();
         }
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
         frmGrab dialog(access);
@@ -491,7 +492,7 @@ private slots:
         QCOMPARE(added[Time1], addTimes ? "2:07:45 PM" : "");
         QCOMPARE(added[Time1 + 1], addTimes ? "9:07:45 PM" : "");
         QCOMPARE(added[Time1 + 2], QString());
-        QCOMPARE(readFile(selectionsFilePath()), savedForm({added}, window->systemDateOrder()));
+        QCOMPARE(readFile(selectionsFilePath()), savedForm({added}, window->service().systemDateOrder()));
         QCOMPARE(window->statusText(), "Status: Starting"); // activation restarted the service
     }
 
@@ -511,7 +512,7 @@ private slots:
         MainWindowMadeOnDemand access;
         if (mainWindowLoaded) {
             access.mainWindow().show();
-            QTRY_VERIFY(access.mainWindow().Timer1.isActive());
+            QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
         }
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
         frmGrab dialog(access);
@@ -558,9 +559,9 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, cycle);
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         const Entry edited = entry("edited", cycle, {"9:00:00 AM"});
-        window.setEntries({edited});
+        window.service().model().setEntries({edited});
         window.selectRow(0);
         ExistingMainWindow existing(window);
         MainWindowMadeOnDemand onDemand;

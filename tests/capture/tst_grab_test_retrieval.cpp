@@ -1,4 +1,5 @@
 #include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/frm_grab.h"
@@ -130,7 +131,7 @@ private slots:
     {
         TestHome home;
         FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
-        frmList window;
+        TestMainWindow window;
         Entry edited;
         edited[WebText] = "nothing like it";
         // A page that takes about a second to arrive, so the test can be watched while it runs.
@@ -139,10 +140,10 @@ private slots:
         edited[Forwarded] = "Not Yet";
         edited[Status] = "New";
         edited[RetrievalCycle] = "1";
-        window.setEntries({edited});
+        window.service().model().setEntries({edited});
         window.selectRow(0);
-        window.setStatusText("Status: Stopped");
-        window.setProgress(70);
+        window.service().setStatusText("Status: Stopped");
+        window.service().setProgress(70);
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
         frmGrab dialog(access);

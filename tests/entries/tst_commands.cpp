@@ -1,4 +1,5 @@
 #include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
@@ -53,37 +54,37 @@ private slots:
         QFETCH(bool, up);
         QFETCH(int, expectedRow);
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         const QList<Entry> before = entries(count);
-        window.setEntries(before);
-        window.StartTextingService();
+        window.service().model().setEntries(before);
+        window.service().StartTextingService();
         window.selectRow(selected);
         window.toolbarButton(up ? 7 : 8)->trigger();
         QCOMPARE(window.entries()[expectedRow], before[selected]);
-        QCOMPARE(window.ListView1()->topLevelItem(expectedRow)->text(WebText), before[selected][WebText]);
+        QCOMPARE(listCell(window.ListView1(), expectedRow, WebText), before[selected][WebText]);
         QCOMPARE(window.selectedRow(), expectedRow);
         QCOMPARE(window.entries().size(), count);
         if (expectedRow != selected)
             QCOMPARE(window.entries()[selected], before[expectedRow]); // the neighbour took its place
         QCOMPARE(window.statusText(), "Status: Stopped");
-        QVERIFY(!window.Timer1.isActive());
+        QVERIFY(!window.service().serviceTick().isActive());
         QVERIFY(!QFile::exists(selectionsFilePath())); // a move reaches the file with the next save
     }
 
     void delete_removesTheSelected_withoutSaving()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         const QList<Entry> before = entries(3);
-        window.setEntries(before);
-        window.toolbarButton(5)->setEnabled(true);
+        window.service().model().setEntries(before);
+        window.toolbarButton(ToolbarButton::DeleteEntry)->setEnabled(true);
         window.selectRow(1);
-        window.toolbarButton(5)->trigger();
+        window.toolbarButton(ToolbarButton::DeleteEntry)->trigger();
         QCOMPARE(window.entries(), (QList<Entry>{before[0], before[2]}));
-        QCOMPARE(window.ListView1()->topLevelItemCount(), 2);
-        QVERIFY(!window.toolbarButton(5)->isEnabled());
+        QCOMPARE(window.ListView1()->model()->rowCount(), 2);
+        QVERIFY(!window.toolbarButton(ToolbarButton::DeleteEntry)->isEnabled());
         QCOMPARE(window.statusText(), "Status: Starting");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
         QVERIFY(!QFile::exists(selectionsFilePath()));
 
         window.ListView1()->clearSelection();
@@ -94,35 +95,35 @@ private slots:
     void tick_animatesAndRunsEverySixth()
     {
         TestHome home;
-        frmList window;
-        window.SecondCount = 0;
+        TestMainWindow window;
+        window.service().setSecondCount(0);
         QStringList statuses;
         for (int i = 0; i < 7; ++i) {
-            window.Timer1_Timer();
+            window.service().onServiceTick();
             statuses << window.statusText();
         }
         QCOMPARE(statuses, (QStringList{"Status: Monitoring", "Status: Monitoring.", "Status: Monitoring..",
                                         "Status: Monitoring...", "Status: Monitoring....",
                                         "Status: Monitoring.....", "Status: Monitoring"}));
-        QCOMPARE(window.SecondCount, 1);
-        QVERIFY(window.Timer1.isActive()); // the run restarted the tick
+        QCOMPARE(window.service().secondCount(), 1);
+        QVERIFY(window.service().serviceTick().isActive()); // the run restarted the tick
     }
 
     void refresh_byF5_andRefusedDuringAnUpdate()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.StopTextingService();
+        window.service().StopTextingService();
         runState().UpdateInProgress = true;
-        window.RefreshList();
+        window.service().RefreshList();
         QCOMPARE(window.statusText(), "Status: Stopped");
-        QVERIFY(!window.Timer1.isActive());
+        QVERIFY(!window.service().serviceTick().isActive());
         runState().UpdateInProgress = false;
         QTest::keyClick(&window, Qt::Key_F5);
         QCOMPARE(window.statusText(), "Status: Refresh");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
         QCOMPARE(runState().Activity, int(ActivityIdle));
     }
 };

@@ -1,4 +1,5 @@
 #include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
@@ -70,9 +71,9 @@ private slots:
         QCOMPARE(frmList::captionFor(false, status, before), frmList::normalCaption());
 
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         window.show();
-        window.setStatusText(status);
+        window.service().setStatusText(status);
         window.showMinimized();
         QTRY_VERIFY(window.isMinimized());
         QCOMPARE(window.windowTitle(), shownWhenMinimised ? status : frmList::normalCaption());
@@ -83,7 +84,7 @@ private slots:
     void layout_columnsAndBrowserArea()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         window.resize(1000, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -106,8 +107,8 @@ private slots:
             QVERIFY(window.statusPanel(3)->geometry().contains(
                 window.ProgressBar1()->geometry().translated(window.statusPanel(3)->pos())));
         }
-        QCOMPARE(window.ListView1()->headerItem()->text(0), "Web txt");
-        QCOMPARE(window.ListView1()->headerItem()->text(26), "Time 20");
+        QCOMPARE(window.ListView1()->model()->headerData(0, Qt::Horizontal).toString(), "Web txt");
+        QCOMPARE(window.ListView1()->model()->headerData(26, Qt::Horizontal).toString(), "Time 20");
         QVERIFY(!window.browser()->isCreated()); // the browser waits until a message is sent
     }
 
@@ -150,7 +151,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, key);
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         QAction* action = window.menuItem(name);
         QVERIFY(action);
         QCOMPARE(action->text(), text);
@@ -172,12 +173,12 @@ private slots:
             QCOMPARE(button->isSeparator(), buttons[i].isEmpty());
             QCOMPARE(button->text(), buttons[i]);
         }
-        QVERIFY(!window.toolbarButton(9)->isVisible());
-        QVERIFY(!window.toolbarButton(10)->isVisible());
+        QVERIFY(!window.toolbarButton(ToolbarButton::AddOnSeparator)->isVisible());
+        QVERIFY(!window.toolbarButton(ToolbarButton::RemoteControl)->isVisible());
         window.findChild<QPushButton*>("Command1")->click();
-        QVERIFY(window.toolbarButton(9)->isVisible());
-        QVERIFY(window.toolbarButton(10)->isVisible());
-        QVERIFY(!window.toolbarButton(10)->icon().isNull());
+        QVERIFY(window.toolbarButton(ToolbarButton::AddOnSeparator)->isVisible());
+        QVERIFY(window.toolbarButton(ToolbarButton::RemoteControl)->isVisible());
+        QVERIFY(!window.toolbarButton(ToolbarButton::RemoteControl)->icon().isNull());
     }
 
     // At the size the window opens with, every button of the tool bar is on the bar itself, the add-on's
@@ -185,7 +186,7 @@ private slots:
     void defaultSize_showsEveryToolBarButton()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         window.findChild<QPushButton*>("Command1")->click();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -207,7 +208,7 @@ private slots:
     {
         TestHome home;
         QVERIFY(SaveWebsiteLinks({entry("first"), entry("second")}, 0, selectionsFilePath()));
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(window.entries().size(), 2);
         PendingCapture capture;
         capture.webText = "Headline\r\nsecond line";
@@ -230,23 +231,23 @@ private slots:
         QCOMPARE(added[Time1], "07:30");
         QCOMPARE(added[Time1 + 1], "19:45");
         QCOMPARE(added[Time1 + 2], QString());
-        QCOMPARE(window.ListView1()->topLevelItem(2)->text(Status), "New");
-        QCOMPARE(window.ListView1()->topLevelItem(2)->text(WebText), capture.webText);
+        QCOMPARE(listCell(window.ListView1(), 2, Status), "New");
+        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture.webText);
 
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
         QCOMPARE(onDisk.entries.size(), 3);
         QCOMPARE(onDisk.entries.last(), added);
         // The service started with the activation.
         QCOMPARE(window.statusText(), "Status: Starting");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 
     void exitQuestion_no_keepsEverything()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         window.show();
-        QTRY_VERIFY(window.Timer1.isActive());
+        QTRY_VERIFY(window.service().serviceTick().isActive());
         MessageBox::setNextAnswer(MsgAnswer::No);
         QVERIFY(!window.close());
         const auto shown = MessageBox::takeShown();
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
         QVERIFY(window.isVisible());
         QVERIFY(window.trayIcon()->isAdded());
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
         QVERIFY(!QFile::exists(selectionsFilePath()));
         QVERIFY(!QFile::exists(SettingsStore::defaultPath()));
     }
@@ -268,11 +269,11 @@ private slots:
         QVERIFY(SaveWebsiteLinks({entry("kept")}, 0, selectionsFilePath()));
         QFile::remove(selectionsFilePath());
         {
-            frmList window;
-            window.setEntries({entry("kept")});
+            TestMainWindow window;
+            window.service().model().setEntries({entry("kept")});
             appSettings().UserName = "dana";
             window.show();
-            QTRY_VERIFY(window.Timer1.isActive());
+            QTRY_VERIFY(window.service().serviceTick().isActive());
             MessageBox::setNextAnswer(MsgAnswer::Yes);
             QVERIFY(window.close());
             QVERIFY(!window.trayIcon()->isAdded());
@@ -292,7 +293,7 @@ private slots:
     {
         TestHome home;
         QVERIFY(SaveWebsiteLinks({entry("first")}, 0, selectionsFilePath()));
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(window.entries().size(), 1);
         QVERIFY(QDir(home.installDir()).removeRecursively());
 
@@ -310,17 +311,17 @@ private slots:
         QVERIFY(shown[0].text.contains(selectionsFilePath()));
         QCOMPARE(window.entries().size(), 2);
         QCOMPARE(window.entries()[1][WebText], "Headline");
-        QVERIFY(window.hasUnsavedChanges());
+        QVERIFY(window.service().hasUnsavedChanges());
         QVERIFY(window.statusPanel(2)->text().contains("List not saved"));
 
         // Unattended work: no box, and the next save tries again.
-        window.setEntryField(0, Status, "Suceeded");
-        window.saveAfterUnattendedWork();
+        window.service().setEntryField(0, Status, "Suceeded");
+        window.service().saveAfterUnattendedWork();
         QVERIFY(MessageBox::takeShown().isEmpty());
-        QVERIFY(window.hasUnsavedChanges());
+        QVERIFY(window.service().hasUnsavedChanges());
         QVERIFY(QDir().mkpath(home.installDir()));
-        window.saveAfterUnattendedWork();
-        QVERIFY(!window.hasUnsavedChanges());
+        window.service().saveAfterUnattendedWork();
+        QVERIFY(!window.service().hasUnsavedChanges());
         QVERIFY(!window.statusPanel(2)->text().contains("List not saved"));
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
         QCOMPARE(onDisk.entries.size(), 2);
@@ -331,10 +332,10 @@ private slots:
     void exitWhenTheSaveFails_asksBeforeLosingAnything()
     {
         TestHome home;
-        frmList window;
-        window.setEntries({entry("kept")});
+        TestMainWindow window;
+        window.service().model().setEntries({entry("kept")});
         window.show();
-        QTRY_VERIFY(window.Timer1.isActive());
+        QTRY_VERIFY(window.service().serviceTick().isActive());
         QVERIFY(QDir(home.installDir()).removeRecursively());
         MessageBox::setNextAnswer(MsgAnswer::Yes); // exit
         MessageBox::setNextAnswer(MsgAnswer::No);  // not without the list
@@ -382,18 +383,18 @@ private slots:
         }
         MessageBox::setNextAnswer(MsgAnswer::Ok);
         {
-            frmList window;
+            TestMainWindow window;
             auto shown = MessageBox::takeShown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].title, "Warning");
             QVERIFY(shown[0].text.contains("could not be read"));
-            QVERIFY(window.selectionsFileUnreadable());
+            QVERIFY(window.service().selectionsFileUnreadable());
             QVERIFY(window.entries().isEmpty());
 
             // Unattended results and the exit never write over it; a change made in this run is asked for.
-            window.setEntries({entry("new")});
-            window.setEntryField(0, Status, "Suceeded");
-            window.saveAfterUnattendedWork();
+            window.service().model().setEntries({entry("new")});
+            window.service().setEntryField(0, Status, "Suceeded");
+            window.service().saveAfterUnattendedWork();
             QVERIFY(MessageBox::takeShown().isEmpty());
             MessageBox::setNextAnswer(MsgAnswer::Yes);
             MessageBox::setNextAnswer(MsgAnswer::Yes);
@@ -413,18 +414,18 @@ private slots:
     void startStop_switchTheTick()
     {
         TestHome home;
-        frmList window;
-        window.StartTextingService();
-        QVERIFY(window.Timer1.isActive());
+        TestMainWindow window;
+        window.service().StartTextingService();
+        QVERIFY(window.service().serviceTick().isActive());
         QCOMPARE(window.statusText(), "Status: Starting");
-        window.StopTextingService();
-        QVERIFY(!window.Timer1.isActive());
+        window.service().StopTextingService();
+        QVERIFY(!window.service().serviceTick().isActive());
         QCOMPARE(window.statusText(), "Status: Stopped");
         QVERIFY(runState().StopRequested);
         runState().UpdateInProgress = true;
-        window.StartTextingService();
+        window.service().StartTextingService();
         QCOMPARE(window.statusText(), "Status: Stopped");
-        QVERIFY(!window.Timer1.isActive());
+        QVERIFY(!window.service().serviceTick().isActive());
         runState() = RunState{};
     }
 
@@ -444,7 +445,7 @@ private slots:
         QCOMPARE(trayTipText(2, 0, 9), QString::fromUtf8("Quillmote™ v2.0.9"));
         QCOMPARE(trayTipText(10, 12, 130), QString::fromUtf8("Quillmote™ v10.12.130"));
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(window.trayIcon()->toolTip(),
                  trayTipText(QUILLMOTE_VERSION_MAJOR, QUILLMOTE_VERSION_MINOR, QUILLMOTE_VERSION_PATCH));
         MessageBox::setNextAnswer(MsgAnswer::Ok);

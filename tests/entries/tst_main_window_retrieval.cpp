@@ -1,4 +1,5 @@
 #include "model/date_text.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
@@ -28,14 +29,14 @@ private slots:
         TestHome home;
         appSettings() = Settings{};
         MessageBox::reset();
-        frmList window;
+        TestMainWindow window;
         QList<Entry> entries(3);
         for (Entry& e : entries) {
             e[Retrieved] = "Not Yet";
             e[Status] = "New";
         }
-        window.setEntries(entries);
-        window.setStatusText("Status: Monitoring..");
+        window.service().model().setEntries(entries);
+        window.service().setStatusText("Status: Monitoring..");
         dueSlots().reset();
         dueSlots().current = 4;
         dueSlots().currentSlot().priorityRow = 2;
@@ -49,7 +50,7 @@ private slots:
         if (RetrieveMode(mode) == RetrieveMode::Real) {
             const auto stamp = readDateText(window.entries()[1][Retrieved], QLocale::system());
             QVERIFY2(stamp && *stamp >= before.addSecs(-1), qPrintable(window.entries()[1][Retrieved]));
-            QCOMPARE(window.ListView1()->topLevelItem(1)->text(Retrieved), window.entries()[1][Retrieved]);
+            QCOMPARE(listCell(window.ListView1(), 1, Retrieved), window.entries()[1][Retrieved]);
         } else {
             QCOMPARE(window.entries()[1][Retrieved], "Not Yet");
         }

@@ -1,6 +1,7 @@
 // The Provider menu click and the logon details dialog it opens.
 
 #include "common/install_paths.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
@@ -89,15 +90,15 @@ private slots:
         writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
         writeScript("Beta", "[Provider]\r\nhttp://127.0.0.1:1/beta\r\n");
         appSettings().Provider = scriptPath("Alpha");
-        frmList window;
-        window.StopTextingService();
-        QVERIFY(!window.Timer1.isActive());
+        TestMainWindow window;
+        window.service().StopTextingService();
+        QVERIFY(!window.service().serviceTick().isActive());
 
         bool shown = false;
         whenDialogOpens([&](frmProvider& dialog) {
             shown = true;
             QCOMPARE(window.statusText(), "Status: Stopped"); // the tick is off while the dialog is open
-            QVERIFY(!window.Timer1.isActive());
+            QVERIFY(!window.service().serviceTick().isActive());
             dialog.Text1()->setText("bob");
             dialog.Text2()->setText("other");
             click(&dialog, "Cancel");
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(storedValue("UserName"), "(none)");
         QCOMPARE(ticks(window), (QList<bool>{true, false}));
         QCOMPARE(window.statusText(), "Status: Starting");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 
     void titleBarClose_countsAsCancel()
@@ -119,12 +120,12 @@ private slots:
         writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
         writeScript("Beta", "[Provider]\r\nhttp://127.0.0.1:1/beta\r\n");
         appSettings().Provider = scriptPath("Alpha");
-        frmList window;
+        TestMainWindow window;
         whenDialogOpens([](frmProvider& dialog) { dialog.close(); });
         window.ddmSub_Click(1);
         QCOMPARE(appSettings().Provider, scriptPath("Alpha"));
         QCOMPARE(ticks(window), (QList<bool>{true, false}));
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 
     void ok_onAnotherProvider_savesAllThree_andTicksOnlyTheOneClicked_data()
@@ -154,7 +155,7 @@ private slots:
         for (const char* name : {"Alpha", "Beta", "Gamma"})
             writeScript(name, "[Provider]\r\nhttp://127.0.0.1:1/start\r\n");
         appSettings().Provider = scriptPath("Alpha");
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(ticks(window), (QList<bool>{true, false, false}));
 
         whenDialogOpens([&](frmProvider& dialog) {
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(!ini.readAll().contains(password.toUtf8()));
         // The provider itself is kept in memory until the exit writes all settings.
         QCOMPARE(storedValue("Provider"), "(none)");
-        QVERIFY(window.Timer1.isActive());
+        QVERIFY(window.service().serviceTick().isActive());
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
@@ -200,7 +201,7 @@ private slots:
         QFETCH(QString, password);
         TestHome home;
         writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
-        frmList window;
+        TestMainWindow window;
         bool stayedOpen = false;
         whenDialogOpens([&](frmProvider& dialog) {
             dialog.Text1()->setText(user);
@@ -226,7 +227,7 @@ private slots:
     {
         TestHome home;
         writeScript("Alpha", "[Provider]\r\nhttps://sms.example.test/logon?x=1\r\nVK_TAB\r\n");
-        frmList window;
+        TestMainWindow window;
         whenDialogOpens([&](frmProvider& dialog) {
             QCOMPARE(dialog.windowTitle(), "SMS Provider Logon Details");
             QCOMPARE(dialog.Text1()->text(), "alice");
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Provider]\r\nhttp://127.0.0.1:1/x\r\n");
         file.close();
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(window.providerEntries().first()->text(), " x");
         QString webSite, script;
         whenDialogOpens([&](frmProvider& dialog) {
@@ -283,7 +284,7 @@ private slots:
         writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
         writeScript("Broken", "http://127.0.0.1:1/no-header\r\nVK_TAB\r\n");
         appSettings().Provider = scriptPath("Alpha");
-        frmList window;
+        TestMainWindow window;
         if (gone)
             QVERIFY(QFile::remove(scriptPath("Broken")));
         MessageBox::setNextAnswer(MsgAnswer::Ok);

@@ -1,6 +1,7 @@
 // The Provider menu of the main window, filled from the provider scripts in the install folder.
 
 #include "common/install_paths.h"
+#include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
@@ -60,7 +61,7 @@ private slots:
         TestHome home;
         writeScript("Vodafone New Zealand");
         appSettings().Provider = installPath("SMS Vodafone New Zealand Logon Script.txt");
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(captions(window), QStringList{" Vodafone New Zealand"});
         QCOMPARE(ticks(window), QList<bool>{true});
         const QList<QAction*> inMenu = window.findChild<QMenu*>("ddmProvider")->actions();
@@ -73,7 +74,7 @@ private slots:
         TestHome home;
         writeScript("Vodafone New Zealand");
         appSettings().Provider = installPath("SMS VODAFONE New Zealand Logon Script.txt");
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(captions(window), QStringList{" Vodafone New Zealand"});
         QCOMPARE(ticks(window), QList<bool>{false});
     }
@@ -84,7 +85,7 @@ private slots:
         for (const char* name : {"A One", "B Two", "C Three", "D Four", "E Five"})
             writeScript(name);
         appSettings().Provider = installPath("SMS B Two Logon Script.txt");
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(captions(window), (QStringList{" A One", " B Two", " C Three", " D Four", " E Five"}));
         QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
 
@@ -101,7 +102,7 @@ private slots:
     void noScriptAtAll_menuLeftAsItWas_loadCarriesOn()
     {
         TestHome home;
-        frmList window;
+        TestMainWindow window;
         QCOMPARE(captions(window), QStringList{"(hidden)"});
         QVERIFY(MessageBox::takeShown().isEmpty());
 
@@ -119,7 +120,7 @@ private slots:
     {
         TestHome home;
         QVERIFY(provideInstallFolder(qEnvironmentVariable("QUILLMOTE_BIN_DIR") + "/../share/quillmote"));
-        frmList window;
+        TestMainWindow window;
         QVERIFY(captions(window).contains(" Local Simulator"));
     }
 };
