@@ -3,22 +3,22 @@
 // selections file, and, once the time is due, the message at the SMS simulator. Needs a real X server
 // (./test.sh runs it under Xvfb) and the local page server and simulator.
 
-#include "model/date_text.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/capture_selection.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_time.h"
-#include "ui/frm_list.h"
-#include "model/selections_file.h"
 #include "forwarding/sms_simulator.h"
 #include "modal_driver.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "platform/native_windows.h"
 #include "support/fake_browser_process.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/capture_selection.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,7 +47,6 @@ private:
     void prepare(const TestHome& home)
     {
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
         appSettings().UserName = "Ann.Smith";
@@ -105,7 +104,8 @@ private slots:
             confirmed = true;
             dialog->cmdOK()->click();
         });
-        MainWindowMadeOnDemand mainWindow;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(service);
         CaptureSelection(mainWindow);
 
         QVERIFY(confirmed);
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
 
-        // The main window's activation appends the row and writes the selections file.
+        // The capture's OK appends the row and writes the selections file.
         QTRY_COMPARE(window->entries().size(), 1);
         const Entry added = window->entries()[0];
         QCOMPARE(added[WebText], "Latest news");
@@ -148,7 +148,8 @@ private slots:
         prepare(home);
         FakeBrowser browser({"--instance", "chromium", "--class", "Chromium", "--title", "Empty - Chromium"});
         QVERIFY(browser.waitUntilFocused());
-        MainWindowMadeOnDemand mainWindow;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(service);
         CaptureSelection(mainWindow);
         QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
         QVERIFY(mainWindow.loadedMainWindow());
@@ -169,7 +170,8 @@ private slots:
             cancelled = true;
             dialog->cmdCancel()->click();
         });
-        MainWindowMadeOnDemand mainWindow;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(service);
         CaptureSelection(mainWindow);
         QVERIFY(cancelled);
         QVERIFY(!mainWindow.loadedMainWindow());

@@ -1,15 +1,15 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_time.h"
-#include "ui/frm_list.h"
-#include "model/selections_file.h"
 #include "main_window_access.h"
 #include "modal_driver.h"
+#include "model/selections_file.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -20,7 +20,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -76,7 +76,6 @@ private slots:
     void init()
     {
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
     }
@@ -86,7 +85,8 @@ private slots:
     {
         TestHome home;
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         frmGrab dialog(access);
         QCOMPARE(dialog.mode(), RetrievalDialogMode::FreshCapture);
         QCOMPARE(dialog.cboCycle()->currentText(), "Day");
@@ -105,7 +105,8 @@ private slots:
     {
         TestHome home;
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         QWidget opener;
         opener.setGeometry(0, 0, 200, 150);
         opener.show();
@@ -143,7 +144,8 @@ private slots:
         QFETCH(int, days);
         TestHome home;
         TestMainWindow window;
-        window.service().model().setEntries({entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
+        window.service().model().setEntries(
+            {entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
         ExistingMainWindow access(window);
         setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
 
@@ -211,7 +213,8 @@ private slots:
         TestHome home;
         const FixedClock clock(kAfternoon);
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         frmGrab dialog(access);
         dialog.setClock(&clock);
         QObject guard;
@@ -299,8 +302,6 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.service().serviceTick().isActive());
-        // A capture confirmed earlier and not yet added is not added by returning from an edit.
-        window.setPendingNewEntry(PendingCapture{"stale", "http://stale.example.test/", 1, {}});
 
         QStringList shownTimes;
         QString shownCycle;
@@ -311,13 +312,14 @@ private slots:
             shownTimes = dialog->times();
             shownCycle = dialog->cboCycle()->currentText();
             shownText = dialog->txtWebText()->toPlainText();
-            tickStopped = !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
+            tickStopped =
+                !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
             QVERIFY(dialog->isModal());
             dialog->cmdOK()->click();
         });
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        QTreeWidget* list = window.ListView1();
-        const QRect rect = list->visualItemRect(list->topLevelItem(1));
+        QTreeView* list = window.ListView1();
+        const QRect rect = list->visualRect(list->model()->index(1, 0));
         const QPoint onTheRow(20, rect.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTheRow);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onTheRow);
@@ -334,8 +336,8 @@ private slots:
         expected[Time1 + 2] = QString();
         QCOMPARE(window.entries(), (QList<Entry>{other, expected}));
         QCOMPARE(listCell(window.ListView1(), 1, Time1 + 1), "5:00:00 PM");
-        QVERIFY(!window.hasPendingNewEntry());
-        QCOMPARE(readFile(selectionsFilePath()), savedForm({other, expected}, window.service().systemDateOrder()));
+        QCOMPARE(readFile(selectionsFilePath()),
+                 savedForm({other, expected}, window.service().systemDateOrder()));
         QCOMPARE(window.statusText(), "Status: Starting");
         QVERIFY(window.service().serviceTick().isActive());
     }
@@ -446,7 +448,8 @@ private slots:
         QFETCH(bool, addTimes);
         TestHome home;
         const FixedClock clock(kAfternoon);
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         if (shownBefore) {
             access.mainWindow().show();
             QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
@@ -478,8 +481,8 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         if (shownBefore)
-            QCOMPARE(window->entries().size(), 1); // added at once
-        QTRY_VERIFY(!window->hasPendingNewEntry());
+            QCOMPARE(window->entries().size(), 1);               // added at once
+        QTRY_VERIFY(window->service().serviceTick().isActive()); // the activation has run
         QCOMPARE(window->entries().size(), 1);
         const Entry& added = window->entries().last();
         QCOMPARE(added[WebText], "Top story\r\nsecond line");
@@ -509,7 +512,8 @@ private slots:
         QFETCH(bool, mainWindowLoaded);
         QFETCH(int, exitAnswer);
         TestHome home;
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         if (mainWindowLoaded) {
             access.mainWindow().show();
             QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
@@ -564,7 +568,8 @@ private slots:
         window.service().model().setEntries({edited});
         window.selectRow(0);
         ExistingMainWindow existing(window);
-        MainWindowMadeOnDemand onDemand;
+        TextingService onDemandService(appSettings(), systemClock());
+        MainWindowMadeOnDemand onDemand(onDemandService);
         MainWindowAccess& access = mode == 1 ? static_cast<MainWindowAccess&>(onDemand) : existing;
         setRetrievalDialogMode(RetrievalDialogMode(mode));
         frmGrab dialog(access);

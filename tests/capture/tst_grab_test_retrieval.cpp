@@ -1,17 +1,17 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_test.h"
-#include "ui/frm_list.h"
 #include "main_window_access.h"
 #include "modal_driver.h"
 #include "retrieval/find_text.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
 #include "support/unreachable_address.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_test.h"
+#include "ui/message_box.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +74,6 @@ private slots:
     void init()
     {
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
     }
@@ -105,7 +104,8 @@ private slots:
         TestHome home;
         const FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
         setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        MainWindowMadeOnDemand access;
+        TextingService service(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(service);
         frmGrab dialog(access);
         dialog.setClock(&clock);
         dialog.setWebText(anchor);

@@ -1,14 +1,14 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
 #include "model/selections_file.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 class TestCommands : public QObject
 {
@@ -31,7 +31,6 @@ private slots:
     void init()
     {
         MessageBox::reset();
-        runState() = RunState{};
         appSettings() = Settings{};
         appSettings().ShowWizard = "1";
     }
@@ -59,7 +58,7 @@ private slots:
         window.service().model().setEntries(before);
         window.service().StartTextingService();
         window.selectRow(selected);
-        window.toolbarButton(up ? 7 : 8)->trigger();
+        window.toolbarButton(up ? ToolbarButton::MoveUp : ToolbarButton::MoveDown)->trigger();
         QCOMPARE(window.entries()[expectedRow], before[selected]);
         QCOMPARE(listCell(window.ListView1(), expectedRow, WebText), before[selected][WebText]);
         QCOMPARE(window.selectedRow(), expectedRow);
@@ -116,15 +115,15 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.service().StopTextingService();
-        runState().UpdateInProgress = true;
+        window.service().runState().UpdateInProgress = true;
         window.service().RefreshList();
         QCOMPARE(window.statusText(), "Status: Stopped");
         QVERIFY(!window.service().serviceTick().isActive());
-        runState().UpdateInProgress = false;
+        window.service().runState().UpdateInProgress = false;
         QTest::keyClick(&window, Qt::Key_F5);
         QCOMPARE(window.statusText(), "Status: Refresh");
         QVERIFY(window.service().serviceTick().isActive());
-        QCOMPARE(runState().Activity, int(ActivityIdle));
+        QCOMPARE(window.service().runState().Activity, int(ActivityIdle));
     }
 };
 

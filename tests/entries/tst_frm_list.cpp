@@ -1,12 +1,12 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
 #include "model/selections_file.h"
-#include "ui/tray_icon.h"
-#include "ui/browser/browser_host.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/browser/browser_host.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
+#include "ui/tray_icon.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -14,9 +14,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -35,6 +36,22 @@ private:
         e[Status] = "New";
         e[RetrievalCycle] = "1";
         e[Time1] = "08:00";
+        return e;
+    }
+
+    // A fresh capture's entry, as the Retrieval Settings dialog's OK makes it.
+    static Entry capturedEntry(const QString& webText, const QString& pageAddress, int cycleDays,
+                               const QStringList& times)
+    {
+        Entry e;
+        e[WebText] = webText;
+        e[PageAddress] = pageAddress;
+        e[Retrieved] = "Not Yet";
+        e[Forwarded] = "Not Yet";
+        e[Status] = "New";
+        e[RetrievalCycle] = QString::number(cycleDays);
+        for (int i = 0; i < kEntryTimeCount && i < times.size(); ++i)
+            e[Time1 + i] = times[i];
         return e;
     }
 
@@ -91,9 +108,9 @@ private slots:
         for (const QSize size : {QSize(1000, 600), QSize(640, 420)}) {
             window.resize(size);
             QCoreApplication::processEvents();
-            QTreeWidget* list = window.ListView1();
+            QTreeView* list = window.ListView1();
             const int w = list->width();
-            QCOMPARE(list->columnCount(), 27);
+            QCOMPARE(list->model()->columnCount(), 27);
             QCOMPARE(list->columnWidth(PageAddress), w * 30 / 100);
             QCOMPARE(list->columnWidth(Retrieved), w * 15 / 100);
             QCOMPARE(list->columnWidth(Forwarded), w * 15 / 100);
@@ -168,7 +185,7 @@ private slots:
                                      "",
                                      "Outlook Remote Control"};
         for (int i = 0; i < buttons.size(); ++i) {
-            QAction* button = window.toolbarButton(i + 1);
+            QAction* button = window.toolbarButton(ToolbarButton(i + 1));
             QVERIFY(button);
             QCOMPARE(button->isSeparator(), buttons[i].isEmpty());
             QCOMPARE(button->text(), buttons[i]);
@@ -193,7 +210,7 @@ private slots:
         QToolBar* bar = window.findChild<QToolBar*>("Toolbar1");
         QVERIFY(bar);
         for (int number = 1; number <= 10; ++number) {
-            QAction* button = window.toolbarButton(number);
+            QAction* button = window.toolbarButton(ToolbarButton(number));
             if (button->isSeparator())
                 continue;
             QWidget* shown = bar->widgetForAction(button);
@@ -210,19 +227,18 @@ private slots:
         QVERIFY(SaveWebsiteLinks({entry("first"), entry("second")}, 0, selectionsFilePath()));
         TestMainWindow window;
         QCOMPARE(window.entries().size(), 2);
-        PendingCapture capture;
-        capture.webText = "Headline\r\nsecond line";
-        capture.pageAddress = "https://news.example.test/a?b=1";
-        capture.cycleDays = 14;
-        capture.times = {"07:30", "19:45"};
-        window.setPendingNewEntry(capture);
+        const Entry capture =
+            capturedEntry("Headline\r\nsecond line", "https://news.example.test/a?b=1", 14, {"07:30", "19:45"});
+        // The capture's OK adds the entry, then shows the window, whose first showing activates it.
+        QSignalSpy activated(&window, &frmList::activated);
+        window.addEntry(capture);
         window.show();
-        QTRY_VERIFY(!window.hasPendingNewEntry());
+        QTRY_COMPARE(activated.count(), 1);
 
         QCOMPARE(window.entries().size(), 3);
         const Entry& added = window.entries().last();
-        QCOMPARE(added[WebText], capture.webText);
-        QCOMPARE(added[PageAddress], capture.pageAddress);
+        QCOMPARE(added[WebText], capture[WebText]);
+        QCOMPARE(added[PageAddress], capture[PageAddress]);
         QCOMPARE(added[Retrieved], "Not Yet");
         QCOMPARE(added[Forwarded], "Not Yet");
         QCOMPARE(added[Status], "New");
@@ -232,7 +248,7 @@ private slots:
         QCOMPARE(added[Time1 + 1], "19:45");
         QCOMPARE(added[Time1 + 2], QString());
         QCOMPARE(listCell(window.ListView1(), 2, Status), "New");
-        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture.webText);
+        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture[WebText]);
 
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
         QCOMPARE(onDisk.entries.size(), 3);
@@ -297,12 +313,8 @@ private slots:
         QCOMPARE(window.entries().size(), 1);
         QVERIFY(QDir(home.installDir()).removeRecursively());
 
-        PendingCapture capture;
-        capture.webText = "Headline";
-        capture.pageAddress = "https://news.example.test/";
-        capture.times = {"07:30"};
-        window.setPendingNewEntry(capture);
         MessageBox::setNextAnswer(MsgAnswer::Ok);
+        window.addEntry(capturedEntry("Headline", "https://news.example.test/", 1, {"07:30"}));
         window.Form_Activate();
         auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -421,12 +433,11 @@ private slots:
         window.service().StopTextingService();
         QVERIFY(!window.service().serviceTick().isActive());
         QCOMPARE(window.statusText(), "Status: Stopped");
-        QVERIFY(runState().StopRequested);
-        runState().UpdateInProgress = true;
+        QVERIFY(window.service().runState().StopRequested);
+        window.service().runState().UpdateInProgress = true;
         window.service().StartTextingService();
         QCOMPARE(window.statusText(), "Status: Stopped");
         QVERIFY(!window.service().serviceTick().isActive());
-        runState() = RunState{};
     }
 
     void trayTip_andDoubleClick_data()

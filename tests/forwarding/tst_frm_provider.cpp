@@ -1,12 +1,12 @@
 // The Provider menu click and the logon details dialog it opens.
 
 #include "common/install_paths.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/settings.h"
+#include "support/test_home.h"
+#include "support/test_program.h"
 #include "ui/frm_list.h"
 #include "ui/frm_provider.h"
-#include "support/test_home.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -320,7 +320,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, refused);
         TestHome home;
-        frmProvider dialog;
+        frmProvider dialog(appSettings());
         dialog.show();
         QVERIFY(!dialog.addressRefusal()->isVisible());
         dialog.setLinks(address, scriptPath("Example"));
@@ -334,7 +334,7 @@ private slots:
     void links_blueAndUnderlinedUnderThePointer_plainOverTheBackground()
     {
         TestHome home;
-        frmProvider dialog;
+        frmProvider dialog(appSettings());
         ProviderLink* link = dialog.Label40();
         QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::black));
         QVERIFY(!link->font().underline());
@@ -370,7 +370,7 @@ private slots:
         }
         QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        frmProvider dialog;
+        frmProvider dialog(appSettings());
         const QString path = scriptPath("Two Words; rm -rf x");
         dialog.setLinks("http://127.0.0.1:1/", path);
         dialog.setEditorCommands({"/nonexistent/editor", editorThere ? editor : "/nonexistent/other"});

@@ -1,11 +1,11 @@
 // The Provider menu of the main window, filled from the provider scripts in the install folder.
 
 #include "common/install_paths.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QFile>
