@@ -5,6 +5,8 @@
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 
+#include <QTimer>
+
 MainWindowMadeOnDemand::MainWindowMadeOnDemand() = default;
 MainWindowMadeOnDemand::~MainWindowMadeOnDemand() = default;
 
@@ -15,18 +17,47 @@ frmList& MainWindowMadeOnDemand::mainWindow()
     return *m_window;
 }
 
-void CaptureSelection(MainWindowAccess& mainWindow)
+void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress)
+{
+    EntrySettings captured;
+    captured.webText = text;
+    captured.pageAddress = pageAddress;
+    frmGrab dialog(RetrievalDialogMode::FreshCapture, captured);
+    if (dialog.exec() != QDialog::Accepted) {
+        // The main window is there only when something made it; it closes through its exit question.
+        if (frmList* window = mainWindow.loadedMainWindow())
+            window->close();
+        return;
+    }
+
+    frmList& window = mainWindow.mainWindow();
+    window.addEntry(dialog.chosen());
+    const bool wasVisible = window.isVisible();
+    window.show();
+    if (wasVisible) {
+        // Already shown: showing it again is no activation.
+        window.Form_Activate();
+        return;
+    }
+    // A first show activates the window; a window shown before and hidden since is not activated by showing
+    // it again, and is activated here instead.
+    auto activated = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch =
+        QObject::connect(&window, &frmList::activated, &window, [activated] { *activated = true; });
+    QTimer::singleShot(0, &window, [&window, activated, watch] {
+        QObject::disconnect(watch);
+        if (!*activated)
+            window.Form_Activate();
+    });
+}
+
+void CaptureSelection(MainWindowMadeOnDemand& mainWindow)
 {
     const CapturedSelection captured = takeBrowserSelection();
     if (!captured.text.isEmpty()) {
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        frmGrab dialog(mainWindow);
-        dialog.setWebText(captured.text);
-        dialog.setPageAddress(captured.pageAddress);
-        dialog.exec();
+        CaptureFreshText(mainWindow, captured.text, captured.pageAddress);
         return;
     }
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
     mainWindow.mainWindow().show();
     ActivateWindowByTitle(frmList::normalCaption());
 }

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "model/date_text.h"
+#include "model/entry_settings.h"
 #include "common/install_paths.h"
 #include "ui/message_box.h"
 #include "common/numeric_value.h"
@@ -354,23 +355,6 @@ int frmList::runDialog(QDialog& dialog)
 
 void frmList::Form_Activate()
 {
-    if (m_pendingNewEntry) {
-        Entry entry;
-        entry[WebText] = m_pending.webText;
-        entry[PageAddress] = m_pending.pageAddress;
-        entry[Retrieved] = QStringLiteral("Not Yet");
-        entry[Forwarded] = QStringLiteral("Not Yet");
-        entry[Status] = QStringLiteral("New");
-        entry[RetrievalCycle] = QString::number(m_pending.cycleDays);
-        for (int i = 0; i < kEntryTimeCount && i < m_pending.times.size(); ++i)
-            entry[Time1 + i] = m_pending.times[i];
-        m_entries.append(storableEntry(entry));
-        markChanged();
-        new QTreeWidgetItem(m_list);
-        refreshRow(int(m_entries.size()) - 1);
-        m_pendingNewEntry = false;
-        saveTellingUser();
-    }
     // The setup wizard, opened here once per run while ShowWizard is 0, comes with its own window; until then
     // the service starts at once, as it does after the wizard has been closed.
     StartTextingService();
@@ -612,10 +596,13 @@ bool frmList::saveTellingUser()
     return false;
 }
 
-void frmList::setPendingNewEntry(const PendingCapture& capture)
+void frmList::addEntry(const EntrySettings& settings)
 {
-    m_pending = capture;
-    m_pendingNewEntry = true;
+    m_entries.append(newEntry(settings));
+    markChanged();
+    new QTreeWidgetItem(m_list);
+    refreshRow(int(m_entries.size()) - 1);
+    saveTellingUser();
 }
 
 QString frmList::statusText() const
@@ -696,6 +683,32 @@ void frmList::applyProviderChecks()
         entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == appSettings().Provider);
 }
 
+namespace {
+
+// The logon details confirmed in the dialog: in use at once, and written to the store.
+void keepLogonDetails(QWidget* parent, const LogonDetails& details)
+{
+    Settings& settings = appSettings();
+    settings.UserName = details.userName;
+    settings.Password = details.password;
+    settings.Destination = details.destination;
+    // All three reach the store at once, in this order, so the account and the number always belong together.
+    SettingsStore& store = userSettingsStore();
+    bool stored = store.WriteSetting(QStringLiteral("UserName"), settings.UserName);
+    stored = store.WriteSetting(QStringLiteral("Password"), settings.Password) && stored;
+    stored = store.WriteSetting(QStringLiteral("Destination"), settings.Destination) && stored;
+    stored = store.sync() && stored;
+    if (!stored) {
+        // The values are in use for this run and are written again at the exit; the user learns that the store
+        // refused them now rather than after a restart.
+        MessageBox::show(parent,
+                         QStringLiteral("Error: The logon details could not be saved to ") + store.path(),
+                         QStringLiteral("Error"), MsgIcon::Exclamation);
+    }
+}
+
+} // namespace
+
 void frmList::ddmSub_Click(int index)
 {
     stopTick();
@@ -703,7 +716,8 @@ void frmList::ddmSub_Click(int index)
     if (!clicked)
         return;
     const QString path = ProviderScriptPath(clicked->text());
-    frmProvider dialog(this);
+    const Settings& current = appSettings();
+    frmProvider dialog(LogonDetails{current.UserName, current.Password, current.Destination}, this);
     // A script that is gone has no header either.
     const std::optional<ScriptHeader> header = ReadScriptHeader(path);
     if (header && header->present)
@@ -711,7 +725,12 @@ void frmList::ddmSub_Click(int index)
     else
         MessageBox::show(this, QString::fromUtf16(kHeaderMissingMessage), QStringLiteral("Warning"),
                          MsgIcon::Exclamation);
-    if (runDialog(dialog) == QDialog::Accepted) {
+    // The confirmed details are kept before the window is active again.
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        keepLogonDetails(this, dialog.chosen());
+    Form_Activate();
+    if (accepted) {
         appSettings().Provider = path;
         // The one clicked, and only it, carries the tick.
         for (QAction* entry : std::as_const(m_providerEntries))

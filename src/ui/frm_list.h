@@ -12,6 +12,7 @@
 
 class BrowserHost;
 class Clock;
+struct EntrySettings;
 class MainWindowSchedule;
 class BrowserSupervision;
 class KeySender;
@@ -23,16 +24,6 @@ class QPushButton;
 class QToolBar;
 class QTreeWidget;
 class TrayIcon;
-
-// A fresh capture confirmed in the Retrieval Settings dialog, waiting to become an entry at the next
-// activation of the main window.
-struct PendingCapture
-{
-    QString webText;
-    QString pageAddress;
-    int cycleDays = 1;
-    QStringList times; // in list order, at most twenty
-};
 
 // The program's one main window: the entry list, the tool bar and menus, the status line, the embedded
 // browser's area and the timers that drive the service.
@@ -73,9 +64,9 @@ public:
     bool exitPending() const { return m_exitPending; }
     int systemDateOrder() const { return m_systemDateOrder; }
 
-    void setPendingNewEntry(const PendingCapture& capture);
-    bool hasPendingNewEntry() const { return m_pendingNewEntry; }
-    void clearPendingNewEntry() { m_pendingNewEntry = false; }
+    // A fresh capture confirmed in the Retrieval Settings dialog joins the end of the list as a new entry
+    // and the list is saved, a failure told in a box.
+    void addEntry(const EntrySettings& settings);
 
     // Status panel 1 and the progress bar.
     QString statusText() const override;
@@ -192,8 +183,6 @@ private:
     QList<Entry> m_entries;
     int m_systemDateOrder = 0;
     bool m_wizardShown = false;
-    bool m_pendingNewEntry = false;
-    PendingCapture m_pending;
     bool m_loaded = false;
     bool m_activatedOnce = false;
 

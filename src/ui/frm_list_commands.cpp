@@ -6,14 +6,15 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/window_utils.h"
-#include "ui/capture_state.h"
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 #include "ui/help_commands.h"
+#include "ui/main_window_retrieval.h"
 #include "ui/main_window_schedule.h"
 
 #include <QAction>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -21,18 +22,6 @@
 namespace {
 
 const QString kAddOnTitle = QStringLiteral("Quillmote Remote Ctrl Add-on");
-
-// The Retrieval Settings dialog opened from the main window edits one of its entries.
-class ThisMainWindow final : public MainWindowAccess
-{
-public:
-    explicit ThisMainWindow(frmList& window) : m_window(window) {}
-    frmList* loadedMainWindow() override { return &m_window; }
-    frmList& mainWindow() override { return m_window; }
-
-private:
-    frmList& m_window;
-};
 
 } // namespace
 
@@ -129,11 +118,26 @@ void frmList::EditEntry()
     if (selectedRow() < 0)
         return;
     stopTick();
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-    ThisMainWindow access(*this);
-    frmGrab dialog(access, this);
+    const int row = selectedRow();
+    frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(m_entries[row]), this);
     dialog.setClock(m_clock);
-    runDialog(dialog);
+    // The dialog's test retrieval shows its status here; the progress bar is hidden while it runs.
+    MainWindowRetrieval retrieval(*this);
+    dialog.setRetrieveHost(&retrieval);
+    connect(&dialog, &frmGrab::testStarted, m_progress, &QWidget::hide);
+    connect(&dialog, &frmGrab::testFinished, this, [this] {
+        setProgress(0);
+        m_progress->show();
+    });
+    // The confirmed settings are in the list and saved before the window is active again.
+    if (dialog.exec() == QDialog::Accepted && row < m_entries.size()) {
+        Entry edited = m_entries[row];
+        applyEntrySettings(edited, dialog.chosen());
+        for (int field = 0; field < kEntryFieldCount; ++field)
+            setEntryField(row, field, edited[field]);
+        saveTellingUser();
+    }
+    Form_Activate();
     restartTick();
 }
 

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
 
-        // The main window's activation appends the row and writes the selections file.
+        // The confirmed capture is a row of the main window and is in the selections file.
         QTRY_COMPARE(window->entries().size(), 1);
         const Entry added = window->entries()[0];
         QCOMPARE(added[WebText], "Latest news");
@@ -149,7 +149,6 @@ private slots:
         QVERIFY(browser.waitUntilFocused());
         MainWindowMadeOnDemand mainWindow;
         CaptureSelection(mainWindow);
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
         QVERIFY(mainWindow.loadedMainWindow());
         QVERIFY(mainWindow.loadedMainWindow()->isVisible());
         mainWindow.loadedMainWindow()->Timer1.stop();

@@ -2,6 +2,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "ui/frm_list.h"
+#include "model/entry_settings.h"
 #include "model/selections_file.h"
 #include "ui/tray_icon.h"
 #include "ui/browser/browser_host.h"
@@ -209,14 +210,16 @@ private slots:
         QVERIFY(SaveWebsiteLinks({entry("first"), entry("second")}, 0, selectionsFilePath()));
         frmList window;
         QCOMPARE(window.entries().size(), 2);
-        PendingCapture capture;
+        EntrySettings capture;
         capture.webText = "Headline\r\nsecond line";
         capture.pageAddress = "https://news.example.test/a?b=1";
         capture.cycleDays = 14;
         capture.times = {"07:30", "19:45"};
-        window.setPendingNewEntry(capture);
+        int activations = 0;
+        connect(&window, &frmList::activated, this, [&activations] { ++activations; });
+        window.addEntry(capture);
         window.show();
-        QTRY_VERIFY(!window.hasPendingNewEntry());
+        QTRY_COMPARE(activations, 1);
 
         QCOMPARE(window.entries().size(), 3);
         const Entry& added = window.entries().last();
@@ -296,13 +299,13 @@ private slots:
         QCOMPARE(window.entries().size(), 1);
         QVERIFY(QDir(home.installDir()).removeRecursively());
 
-        PendingCapture capture;
+        EntrySettings capture;
         capture.webText = "Headline";
         capture.pageAddress = "https://news.example.test/";
+        capture.cycleDays = 1;
         capture.times = {"07:30"};
-        window.setPendingNewEntry(capture);
         MessageBox::setNextAnswer(MsgAnswer::Ok);
-        window.Form_Activate();
+        window.addEntry(capture);
         auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, "Warning");
