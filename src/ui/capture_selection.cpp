@@ -2,8 +2,11 @@
 
 #include "ui/window_utils.h"
 #include "ui/browser_capture.h"
+#include "core/texting_service.h"
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
+
+#include <QTimer>
 
 MainWindowMadeOnDemand::MainWindowMadeOnDemand(TextingService& service) : m_service(service) {}
 MainWindowMadeOnDemand::~MainWindowMadeOnDemand() = default;
@@ -15,18 +18,51 @@ frmList& MainWindowMadeOnDemand::mainWindow()
     return *m_window;
 }
 
-void CaptureSelection(MainWindowAccess& mainWindow)
+void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress)
+{
+    EntrySettings captured;
+    captured.webText = text;
+    captured.pageAddress = pageAddress;
+    frmGrab dialog(RetrievalDialogMode::FreshCapture, captured);
+    // Before the main window exists the test has nowhere to show its status, but it uses the user's server
+    // logins and the service's clock like every other retrieval.
+    dialog.setClock(&mainWindow.service().clock());
+    dialog.setRetrieveOptions(mainWindow.service().retrieveOptions());
+    if (dialog.exec() != QDialog::Accepted) {
+        // The main window is there only when something made it; it closes through its exit question.
+        if (frmList* window = mainWindow.loadedMainWindow())
+            window->close();
+        return;
+    }
+
+    frmList& window = mainWindow.mainWindow();
+    window.addEntry(dialog.chosen());
+    const bool wasVisible = window.isVisible();
+    window.show();
+    if (wasVisible) {
+        // Already shown: showing it again is no activation.
+        window.Form_Activate();
+        return;
+    }
+    // A first show activates the window; a window shown before and hidden since is not activated by showing
+    // it again, and is activated here instead.
+    auto activated = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch =
+        QObject::connect(&window, &frmList::activated, &window, [activated] { *activated = true; });
+    QTimer::singleShot(0, &window, [&window, activated, watch] {
+        QObject::disconnect(watch);
+        if (!*activated)
+            window.Form_Activate();
+    });
+}
+
+void CaptureSelection(MainWindowMadeOnDemand& mainWindow)
 {
     const CapturedSelection captured = takeBrowserSelection();
     if (!captured.text.isEmpty()) {
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        frmGrab dialog(mainWindow);
-        dialog.setWebText(captured.text);
-        dialog.setPageAddress(captured.pageAddress);
-        dialog.exec();
+        CaptureFreshText(mainWindow, captured.text, captured.pageAddress);
         return;
     }
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
     mainWindow.mainWindow().show();
     ActivateWindowByTitle(frmList::normalCaption());
 }

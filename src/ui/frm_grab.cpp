@@ -1,13 +1,12 @@
 #include "ui/frm_grab.h"
 
+#include "common/settings.h"
+
 #include "ui/message_box.h"
 #include "ui/window_utils.h"
 #include "ui/frm_test.h"
 #include "ui/frm_time.h"
 #include "model/entry.h"
-#include "ui/frm_list.h"
-#include "common/settings.h"
-#include "core/texting_service.h"
 #include "retrieval/retrieve.h"
 
 #include <QComboBox>
@@ -18,12 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -48,15 +45,15 @@ QLabel* note(const QString& text)
 
 } // namespace
 
-frmGrab::frmGrab(MainWindowAccess& mainWindow, QWidget* parent)
-    : QDialog(parent), m_mainWindow(mainWindow), m_mode(retrievalDialogMode())
+frmGrab::frmGrab(RetrievalDialogMode mode, const EntrySettings& initial, QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_chosen(initial)
 {
     setObjectName(QStringLiteral("frmGrab"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
-    Form_Load();
+    Form_Load(initial);
 }
 
 void frmGrab::buildControls()
@@ -181,7 +178,7 @@ void frmGrab::clearFields()
     m_times->clear();
 }
 
-void frmGrab::Form_Load()
+void frmGrab::Form_Load(const EntrySettings& initial)
 {
     clearFields();
     m_cycle->clear();
@@ -190,44 +187,30 @@ void frmGrab::Form_Load()
     m_cycle->setCurrentIndex(-1);
     m_cycle->setEditText(QString());
 
-    if (m_mode == RetrievalDialogMode::FreshCapture) {
-        // The capture puts the text and the address in.
-        m_cycle->setCurrentIndex(0);
-        return;
-    }
-
-    frmList* window = m_mainWindow.loadedMainWindow();
-    m_editRow = window ? window->selectedRow() : -1;
-    if (m_editRow < 0)
-        return;
-    const Entry& entry = window->entries()[m_editRow];
-    setWebText(entry[WebText]);
-    setPageAddress(entry[PageAddress]);
-    bool isNumber = false;
-    const int days = entry[RetrievalCycle].toInt(&isNumber);
-    for (int row = 0; isNumber && row < int(std::size(kRetrievalCycles)); ++row) {
-        if (kRetrievalCycles[row].days == days) {
+    showWebText(initial.webText);
+    m_pageAddress->setText(initial.pageAddress);
+    // A fresh capture has no cycle yet and starts on "Day"; a cycle that matches none leaves the box empty.
+    std::optional<int> days = initial.cycleDays;
+    if (!days && m_mode == RetrievalDialogMode::FreshCapture)
+        days = kRetrievalCycles[0].days;
+    for (int row = 0; days && row < int(std::size(kRetrievalCycles)); ++row) {
+        if (kRetrievalCycles[row].days == *days) {
             m_cycle->setCurrentIndex(row);
             break;
         }
     }
-    for (int field = Time1; field <= Time20; ++field) {
-        if (!entry[field].isEmpty())
-            m_times->addItem(entry[field]);
+    for (const QString& time : initial.times) {
+        if (!time.isEmpty() && m_times->count() < kMaxRetrievalTimes)
+            m_times->addItem(time);
     }
 }
 
-void frmGrab::setWebText(const QString& text)
+void frmGrab::showWebText(const QString& text)
 {
     // The box shows each CR LF as one line break; the entry gets CR LF back.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_webText->setPlainText(shown);
-}
-
-void frmGrab::setPageAddress(const QString& address)
-{
-    m_pageAddress->setText(address);
 }
 
 QString frmGrab::storedWebText() const
@@ -285,9 +268,7 @@ void frmGrab::cmdOpenAddress_Click()
 
 void frmGrab::cmdTest_Click()
 {
-    frmList* window = m_mainWindow.loadedMainWindow();
-    if (window)
-        window->ProgressBar1()->hide();
+    emit testStarted();
     setCursor(Qt::WaitCursor);
     // The download processes pending events while it waits: a second test, OK or Cancel in the middle of
     // this one would act on a dialog that is still busy.
@@ -295,19 +276,14 @@ void frmGrab::cmdTest_Click()
     m_page->setEnabled(false);
 
     WidgetMessageHost messages(this);
-    RetrieveOptions options = window ? window->service().retrieveOptions() : defaultRetrieveOptions(Settings{});
+    RetrieveOptions options = m_options ? *m_options : defaultRetrieveOptions(Settings{});
     options.interactive = true;
     options.messages = &messages;
     options.clock = m_clock;
-    TestRetrievalResult result;
-    if (window) {
-        result = testRetrieval(m_pageAddress->text(), storedWebText(), window->service().testRetrievalHost(), options);
-    } else {
-        // Before the main window exists a test has nowhere to show its status: making the main window for it
-        // would start its tray icon and its add-on.
-        DetachedRetrieveHost host;
-        result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
-    }
+    // Without a window to report to (a fresh capture before the main window exists) the status goes nowhere.
+    DetachedRetrieveHost detached;
+    RetrieveHost& host = m_host ? *m_host : detached;
+    const TestRetrievalResult result = testRetrieval(m_pageAddress->text(), storedWebText(), host, options);
 
     m_page->setEnabled(true);
     m_testing = false;
@@ -315,11 +291,7 @@ void frmGrab::cmdTest_Click()
     frmTest test(this);
     test.setResult(m_pageAddress->text(), result.seconds, result.text);
     test.exec();
-
-    if (window) {
-        window->service().setProgress(0);
-        window->ProgressBar1()->show();
-    }
+    emit testFinished();
 }
 
 void frmGrab::cmdAdd_Click()
@@ -357,54 +329,13 @@ void frmGrab::cmdOK_Click()
         MessageBox::show(this, kNoCycle, kWarningTitle, MsgIcon::Exclamation);
         return;
     }
-
-    if (m_mode == RetrievalDialogMode::FreshCapture) {
-        Entry entry;
-        entry[WebText] = storedWebText();
-        entry[PageAddress] = storedPageAddress();
-        entry[Retrieved] = QStringLiteral("Not Yet");
-        entry[Forwarded] = QStringLiteral("Not Yet");
-        entry[Status] = QStringLiteral("New");
-        entry[RetrievalCycle] = QString::number(*days);
-        const QStringList list = times();
-        for (int i = 0; i < kEntryTimeCount && i < list.size(); ++i)
-            entry[Time1 + i] = list[i];
-        done(QDialog::Accepted);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmList& window = m_mainWindow.mainWindow();
-        window.addEntry(entry);
-        const bool wasVisible = window.isVisible();
-        window.show();
-        // A first show activates the window (and starts the service); showing one that is there already is
-        // no activation.
-        if (wasVisible)
-            window.Form_Activate();
-        return;
-    }
-
-    if (frmList* window = m_mainWindow.loadedMainWindow();
-        window && m_editRow >= 0 && m_editRow < window->entries().size()) {
-        window->service().setEntryField(m_editRow, WebText, storedWebText());
-        window->service().setEntryField(m_editRow, PageAddress, storedPageAddress());
-        window->service().setEntryField(m_editRow, RetrievalCycle, QString::number(*days));
-        const QStringList list = times();
-        for (int i = 0; i < kEntryTimeCount; ++i)
-            window->service().setEntryField(m_editRow, Time1 + i, i < list.size() ? list[i] : QString());
-        window->saveTellingUser();
-    }
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+    m_chosen = EntrySettings{storedWebText(), storedPageAddress(), days, times()};
     accept();
 }
 
 void frmGrab::cmdCancel_Click()
 {
     clearFields();
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-    if (m_mode == RetrievalDialogMode::FreshCapture) {
-        // The main window is there only when something made it; it closes through its exit question.
-        if (frmList* window = m_mainWindow.loadedMainWindow())
-            window->close();
-    }
     QDialog::reject();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/capture_state.h"
+#include "model/entry_settings.h"
+#include "retrieval/retrieve.h"
 
 #include <QDialog>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class Clock;
+class RetrieveHost;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -28,25 +30,33 @@ inline constexpr RetrievalCycleChoice kRetrievalCycles[] = {
 };
 inline constexpr int kMaxRetrievalTimes = 20;
 
+// What the Retrieval Settings dialog is editing: a fresh capture (1) or an entry of the list (2).
+enum class RetrievalDialogMode : int { FreshCapture = 1, EditEntry = 2 };
+
 // The Retrieval Settings dialog: what an entry consists of (its text, page address, retrieval cycle and up
-// to twenty times of day), for a fresh capture (mode 1) or for the main window's selected entry (mode 2).
-// The mode is read from retrievalDialogMode() when the dialog is made; OK and Cancel leave it at 2. It also
-// runs a test retrieval and shows what would be sent.
+// to twenty times of day), for a fresh capture or for an entry of the list. It shows the settings it is
+// given and, once OK has checked that a cycle is chosen, gives back the ones confirmed; the caller puts them
+// into the list. A fresh capture without a cycle starts on "Day". It also runs a test retrieval and shows
+// what would be sent.
 class frmGrab final : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmGrab(MainWindowAccess& mainWindow, QWidget* parent = nullptr);
+    frmGrab(RetrievalDialogMode mode, const EntrySettings& initial, QWidget* parent = nullptr);
 
-    // A fresh capture's text and address, put in after the dialog is made.
-    void setWebText(const QString& text);
-    void setPageAddress(const QString& address);
     // Where the test retrieval times itself and the Time Selector reads its preset; the system clock when
     // none is set.
     void setClock(const Clock* clock) { m_clock = clock; }
+    // Where the test retrieval shows its status; none (the default) for a test with no window to report to.
+    void setRetrieveHost(RetrieveHost* host) { m_host = host; }
+    // The page files, the server logins and the stop token of the test retrieval; without them the
+    // install folder's page files and no server login.
+    void setRetrieveOptions(const RetrieveOptions& options) { m_options = options; }
 
     RetrievalDialogMode mode() const { return m_mode; }
+    // The settings OK confirmed; until then (and after Cancel) the ones the dialog was given.
+    EntrySettings chosen() const { return m_chosen; }
     // The days of the cycle chosen in the cycle box; nothing when its text names no cycle (typed over, or an
     // edited entry's cycle that matches none).
     std::optional<int> selectedCycleDays() const;
@@ -69,12 +79,19 @@ public:
     // Escape and the title bar's close box are the Cancel button.
     void reject() override;
 
+signals:
+    // Around a test retrieval, from the button's press until its result window is closed: the main window
+    // hides its progress bar meanwhile.
+    void testStarted();
+    void testFinished();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
-    void Form_Load();
+    void Form_Load(const EntrySettings& initial);
+    void showWebText(const QString& text);
     void clearFields();
     void cmdOpenAddress_Click();
     void cmdTest_Click();
@@ -86,11 +103,11 @@ private:
     QString storedWebText() const;
     QString storedPageAddress() const;
 
-    MainWindowAccess& m_mainWindow;
     RetrievalDialogMode m_mode;
-    // The entry being edited in mode 2: the main window's selected entry when the dialog was made.
-    int m_editRow = -1;
+    EntrySettings m_chosen;
     const Clock* m_clock = nullptr;
+    RetrieveHost* m_host = nullptr;
+    std::optional<RetrieveOptions> m_options;
     bool m_testing = false;
     bool m_centred = false;
 

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "model/date_text.h"
+#include "model/entry_settings.h"
 #include "common/install_paths.h"
 #include "ui/message_box.h"
 #include "common/numeric_value.h"
@@ -549,9 +550,9 @@ void frmList::selectRow(int row)
     m_list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-bool frmList::addEntry(const Entry& entry)
+bool frmList::addEntry(const EntrySettings& settings)
 {
-    if (m_service.addEntry(entry))
+    if (m_service.addEntry(newEntry(settings)))
         return true;
     MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle, MsgIcon::Exclamation);
     return false;
@@ -611,6 +612,30 @@ void frmList::applyProviderChecks()
         entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == m_service.settings().Provider);
 }
 
+namespace {
+
+// The logon details confirmed in the dialog: in use at once, and written to the store.
+void keepLogonDetails(QWidget* parent, Settings& settings, const LogonDetails& details)
+{
+    settings.UserName = details.userName;
+    settings.Password = details.password;
+    settings.Destination = details.destination;
+    // All three reach the store at once, in this order, so the account and the number always belong together.
+    SettingsStore& store = userSettingsStore();
+    bool stored = store.WriteSetting(QStringLiteral("UserName"), settings.UserName);
+    stored = store.WriteSetting(QStringLiteral("Password"), settings.Password) && stored;
+    stored = store.WriteSetting(QStringLiteral("Destination"), settings.Destination) && stored;
+    stored = store.sync() && stored;
+    if (!stored) {
+        // The values are in use for this run and are written again at the exit; the user learns that the store
+        // refused them now rather than after a restart.
+        MessageBox::show(parent, QStringLiteral("Error: The logon details could not be saved to ") + store.path(),
+                         QStringLiteral("Error"), MsgIcon::Exclamation);
+    }
+}
+
+} // namespace
+
 void frmList::ddmSub_Click(int index)
 {
     m_service.pauseTick();
@@ -618,7 +643,8 @@ void frmList::ddmSub_Click(int index)
     if (!clicked)
         return;
     const QString path = ProviderScriptPath(clicked->text());
-    frmProvider dialog(m_service.settings(), this);
+    Settings& settings = m_service.settings();
+    frmProvider dialog(LogonDetails{settings.UserName, settings.Password, settings.Destination}, this);
     // A script that is gone has no header either.
     const std::optional<ScriptHeader> header = ReadScriptHeader(path);
     if (header && header->present)
@@ -626,8 +652,13 @@ void frmList::ddmSub_Click(int index)
     else
         MessageBox::show(this, QString::fromUtf16(kHeaderMissingMessage), QStringLiteral("Warning"),
                          MsgIcon::Exclamation);
-    if (runDialog(dialog) == QDialog::Accepted) {
-        m_service.settings().Provider = path;
+    // The confirmed details are kept before the window is active again.
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        keepLogonDetails(this, settings, dialog.chosen());
+    Form_Activate();
+    if (accepted) {
+        settings.Provider = path;
         // The one clicked, and only it, carries the tick.
         for (QAction* entry : std::as_const(m_providerEntries))
             entry->setChecked(entry == clicked);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class BrowserHost;
+struct EntrySettings;
 class BrowserSupervision;
 class KeySender;
 class QAction;
@@ -58,8 +59,9 @@ public:
     // The selected list row, -1 when none.
     int selectedRow() const;
     void selectRow(int row);
-    // Appends a fresh capture's entry and saves the list; a failed save is told in a box.
-    bool addEntry(const Entry& entry);
+    // A fresh capture confirmed in the Retrieval Settings dialog joins the end of the list as a new entry
+    // and the list is saved, a failure told in a box.
+    bool addEntry(const EntrySettings& settings);
     // Saves with a person watching: a failure is told in a box. True when the list is on disk.
     bool saveTellingUser();
     // The confirmed exit waits for the work in progress: true from the confirmation until the work is done.

@@ -5,7 +5,7 @@
 #include "common/install_paths.h"
 #include "common/settings.h"
 #include "core/texting_service.h"
-#include "ui/capture_state.h"
+#include "model/entry_settings.h"
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 #include "ui/help_commands.h"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeView>
@@ -20,18 +21,6 @@
 namespace {
 
 const QString kAddOnTitle = QStringLiteral("Quillmote Remote Ctrl Add-on");
-
-// The Retrieval Settings dialog opened from the main window edits one of its entries.
-class ThisMainWindow final : public MainWindowAccess
-{
-public:
-    explicit ThisMainWindow(frmList& window) : m_window(window) {}
-    frmList* loadedMainWindow() override { return &m_window; }
-    frmList& mainWindow() override { return m_window; }
-
-private:
-    frmList& m_window;
-};
 
 } // namespace
 
@@ -77,11 +66,26 @@ void frmList::EditEntry()
     if (selectedRow() < 0)
         return;
     m_service.pauseTick();
-    setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-    ThisMainWindow access(*this);
-    frmGrab dialog(access, this);
+    const int row = selectedRow();
+    frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(m_service.entries()[row]), this);
     dialog.setClock(&m_service.clock());
-    runDialog(dialog);
+    // The dialog's test retrieval shows its status here; the progress bar is hidden while it runs.
+    dialog.setRetrieveHost(&m_service.testRetrievalHost());
+    dialog.setRetrieveOptions(m_service.retrieveOptions());
+    connect(&dialog, &frmGrab::testStarted, m_progress, &QWidget::hide);
+    connect(&dialog, &frmGrab::testFinished, this, [this] {
+        m_service.setProgress(0);
+        m_progress->show();
+    });
+    // The confirmed settings are in the list and saved before the window is active again.
+    if (dialog.exec() == QDialog::Accepted && row < m_service.entries().size()) {
+        Entry edited = m_service.entries()[row];
+        applyEntrySettings(edited, dialog.chosen());
+        for (int field = 0; field < kEntryFieldCount; ++field)
+            m_service.setEntryField(row, field, edited[field]);
+        saveTellingUser();
+    }
+    Form_Activate();
     m_service.restartTick();
 }
 

@@ -3,7 +3,6 @@
 #include "common/install_paths.h"
 #include "common/login_address.h"
 #include "ui/message_box.h"
-#include "common/settings.h"
 #include "ui/window_utils.h"
 
 #include <QCloseEvent>
@@ -65,8 +64,8 @@ void ProviderLink::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
-frmProvider::frmProvider(Settings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_editors(textEditorCommands())
+frmProvider::frmProvider(const LogonDetails& current, QWidget* parent)
+    : QDialog(parent), m_editors(textEditorCommands()), m_chosen(current)
 {
     setObjectName(QStringLiteral("frmProvider"));
     setWindowTitle(QStringLiteral("SMS Provider Logon Details"));
@@ -159,10 +158,9 @@ frmProvider::frmProvider(Settings& settings, QWidget* parent)
     tabs->installEventFilter(this);
     page->installEventFilter(this);
 
-    // Filled from the settings every time the dialog is made.
-    m_userName->setText(m_settings.UserName);
-    m_password->setText(m_settings.Password);
-    m_destination->setText(m_settings.Destination);
+    m_userName->setText(current.userName);
+    m_password->setText(current.password);
+    m_destination->setText(current.destination);
 }
 
 void frmProvider::showEvent(QShowEvent* event)
@@ -215,24 +213,7 @@ void frmProvider::OK_Click()
                          QString::fromUtf16(kNothingEnteredTitle), MsgIcon::Critical);
         return;
     }
-    Settings& settings = m_settings;
-    settings.UserName = m_userName->text();
-    settings.Password = m_password->text();
-    settings.Destination = m_destination->text();
-    // All three reach the store at once, in this order, so the account and the number always belong together.
-    SettingsStore& store = userSettingsStore();
-    bool stored = store.WriteSetting(QStringLiteral("UserName"), settings.UserName);
-    stored = store.WriteSetting(QStringLiteral("Password"), settings.Password) && stored;
-    stored = store.WriteSetting(QStringLiteral("Destination"), settings.Destination) && stored;
-    stored = store.sync() && stored;
-    if (!stored) {
-        // The values are in use for this run and are written again at the exit; the user learns that the store
-        // refused them now rather than after a restart.
-        MessageBox::show(this,
-                         QStringLiteral("Error: The logon details could not be saved to ") +
-                             userSettingsStore().path(),
-                         QStringLiteral("Error"), MsgIcon::Exclamation);
-    }
+    m_chosen = LogonDetails{m_userName->text(), m_password->text(), m_destination->text()};
     accept();
 }
 

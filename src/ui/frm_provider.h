@@ -5,7 +5,6 @@
 #include <QStringList>
 
 class QLineEdit;
-struct Settings;
 
 // A link drawn as plain black text that turns blue and underlined under the pointer.
 class ProviderLink : public QLabel
@@ -29,15 +28,29 @@ private:
     bool m_hovered = false;
 };
 
+// The user's web SMS account and the phone the messages go to.
+struct LogonDetails
+{
+    QString userName;
+    QString password;
+    QString destination;
+
+    bool operator==(const LogonDetails&) const = default;
+};
+
 // "SMS Provider Logon Details": the user name, password and phone number of the user's web SMS account, with
-// links to the provider's web site and to its script. OK saves the three at once; the title-bar close is a
-// Cancel.
+// links to the provider's web site and to its script. It shows the details it is given; OK, which refuses an
+// empty user name or password, gives back the three as typed for the caller to keep. The title-bar close is
+// a Cancel.
 class frmProvider : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmProvider(Settings& settings, QWidget* parent = nullptr);
+    explicit frmProvider(const LogonDetails& current = {}, QWidget* parent = nullptr);
+
+    // The details OK confirmed; until then (and after Cancel) the ones the dialog was given.
+    LogonDetails chosen() const { return m_chosen; }
 
     // The links' texts before a script header has given them theirs.
     static QString defaultWebSite();
@@ -63,7 +76,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Settings& m_settings;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_destination = nullptr;
@@ -71,6 +83,7 @@ private:
     ProviderLink* m_script = nullptr;
     QLabel* m_refusal = nullptr;
     QStringList m_editors;
+    LogonDetails m_chosen;
 };
 
 inline constexpr char16_t kNothingEnteredMessage[] = u"Error: UserName and Password can't contain nothing";

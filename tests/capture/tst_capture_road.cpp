@@ -3,22 +3,22 @@
 // selections file, and, once the time is due, the message at the SMS simulator. Needs a real X server
 // (./test.sh runs it under Xvfb) and the local page server and simulator.
 
+#include "model/date_text.h"
+#include "support/test_program.h"
+#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
+#include "ui/capture_selection.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_time.h"
+#include "ui/frm_list.h"
+#include "model/selections_file.h"
 #include "forwarding/sms_simulator.h"
 #include "modal_driver.h"
-#include "model/date_text.h"
-#include "model/selections_file.h"
 #include "platform/native_windows.h"
 #include "support/fake_browser_process.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
-#include "support/test_program.h"
-#include "ui/capture_selection.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_list.h"
-#include "ui/frm_time.h"
-#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,8 +104,8 @@ private slots:
             confirmed = true;
             dialog->cmdOK()->click();
         });
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand mainWindow(service);
+        TextingService mainWindowService(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(mainWindowService);
         CaptureSelection(mainWindow);
 
         QVERIFY(confirmed);
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
 
-        // The capture's OK appends the row and writes the selections file.
+        // The confirmed capture is a row of the main window and is in the selections file.
         QTRY_COMPARE(window->entries().size(), 1);
         const Entry added = window->entries()[0];
         QCOMPARE(added[WebText], "Latest news");
@@ -148,10 +148,9 @@ private slots:
         prepare(home);
         FakeBrowser browser({"--instance", "chromium", "--class", "Chromium", "--title", "Empty - Chromium"});
         QVERIFY(browser.waitUntilFocused());
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand mainWindow(service);
+        TextingService mainWindowService(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(mainWindowService);
         CaptureSelection(mainWindow);
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
         QVERIFY(mainWindow.loadedMainWindow());
         QVERIFY(mainWindow.loadedMainWindow()->isVisible());
         mainWindow.loadedMainWindow()->service().serviceTick().stop();
@@ -170,8 +169,8 @@ private slots:
             cancelled = true;
             dialog->cmdCancel()->click();
         });
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand mainWindow(service);
+        TextingService mainWindowService(appSettings(), systemClock());
+        MainWindowMadeOnDemand mainWindow(mainWindowService);
         CaptureSelection(mainWindow);
         QVERIFY(cancelled);
         QVERIFY(!mainWindow.loadedMainWindow());

@@ -1,16 +1,17 @@
+#include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "main_window_access.h"
-#include "modal_driver.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_time.h"
+#include "ui/frm_list.h"
 #include "model/selections_file.h"
+#include "ui/capture_selection.h"
+#include "modal_driver.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
-#include "support/test_program.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_list.h"
-#include "ui/frm_time.h"
-#include "ui/message_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,7 +69,22 @@ QByteArray savedForm(const QList<Entry>& entries, int order)
 
 const QDateTime kAfternoon(QDate(2026, 12, 16), QTime(14, 7, 45));
 
+// Whether a main window has been made.
+bool anyMainWindow()
+{
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<frmList*>(w); });
+}
+
+// The settings dialog for an entry of the list, as a double click opens it.
+std::unique_ptr<frmGrab> editing(const Entry& entry)
+{
+    return std::make_unique<frmGrab>(RetrievalDialogMode::EditEntry, entrySettings(entry));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(EntrySettings)
 
 class TestFrmGrab : public QObject
 {
@@ -84,33 +102,32 @@ private slots:
     void freshCapture_opensOnDay_withNoTimes()
     {
         TestHome home;
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
-        frmGrab dialog(access);
-        QCOMPARE(dialog.mode(), RetrievalDialogMode::FreshCapture);
-        QCOMPARE(dialog.cboCycle()->currentText(), "Day");
-        QCOMPARE(dialog.selectedCycleDays(), 1);
-        QCOMPARE(dialog.lstTimes()->count(), 0);
-        QVERIFY(dialog.txtWebText()->toPlainText().isEmpty());
-        QVERIFY(dialog.txtPageAddress()->text().isEmpty());
-        dialog.setWebText("Breaking\r\nnews");
-        dialog.setPageAddress("https://news.example.test/a?b=1");
+        {
+            frmGrab dialog(RetrievalDialogMode::FreshCapture, EntrySettings{});
+            QCOMPARE(dialog.mode(), RetrievalDialogMode::FreshCapture);
+            QCOMPARE(dialog.cboCycle()->currentText(), "Day");
+            QCOMPARE(dialog.selectedCycleDays(), 1);
+            QCOMPARE(dialog.lstTimes()->count(), 0);
+            QVERIFY(dialog.txtWebText()->toPlainText().isEmpty());
+            QVERIFY(dialog.txtPageAddress()->text().isEmpty());
+        }
+        EntrySettings captured;
+        captured.webText = "Breaking\r\nnews";
+        captured.pageAddress = "https://news.example.test/a?b=1";
+        frmGrab dialog(RetrievalDialogMode::FreshCapture, captured);
         QCOMPARE(dialog.txtWebText()->toPlainText(), "Breaking\nnews");
         QCOMPARE(dialog.txtPageAddress()->text(), "https://news.example.test/a?b=1");
-        QVERIFY(!access.loadedMainWindow()); // making the dialog makes no main window
+        QCOMPARE(dialog.cboCycle()->currentText(), "Day");
+        QVERIFY(!anyMainWindow()); // making the dialog makes no main window
     }
 
     void window_isAFixedDialogCentredOnTheScreen()
     {
         TestHome home;
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
         QWidget opener;
         opener.setGeometry(0, 0, 200, 150);
         opener.show();
-        frmGrab dialog(access, &opener);
+        frmGrab dialog(RetrievalDialogMode::FreshCapture, EntrySettings{}, &opener);
         QCOMPARE(dialog.windowTitle(), "Retrieval Settings");
         QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog.layout()->sizeConstraint(), QLayout::SetFixedSize);
@@ -144,24 +161,23 @@ private slots:
         QFETCH(int, days);
         TestHome home;
         TestMainWindow window;
-        window.service().model().setEntries(
-            {entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
+        window.service().model().setEntries({entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
 
         // An entry's cycle shows as its name.
-        window.selectRow(0);
         {
-            frmGrab dialog(access);
-            QCOMPARE(dialog.cboCycle()->count(), 10);
-            QCOMPARE(dialog.cboCycle()->itemText(row), name);
-            QCOMPARE(dialog.cboCycle()->currentIndex(), row);
+            const auto dialog = editing(window.entries()[0]);
+            QCOMPARE(dialog->cboCycle()->count(), 10);
+            QCOMPARE(dialog->cboCycle()->itemText(row), name);
+            QCOMPARE(dialog->cboCycle()->currentIndex(), row);
         }
         // Choosing the name stores its days.
         window.selectRow(1);
-        frmGrab dialog(access);
-        dialog.cboCycle()->setCurrentIndex(row);
-        dialog.cmdOK()->click();
+        QObject guard;
+        whenModal<frmGrab>(&guard, [row](frmGrab* dialog) {
+            dialog->cboCycle()->setCurrentIndex(row);
+            dialog->cmdOK()->click();
+        });
+        window.EditEntry();
         QCOMPARE(window.entries()[1][RetrievalCycle], QString::number(days));
     }
 
@@ -169,13 +185,8 @@ private slots:
     {
         TestHome home;
         const FixedClock clock(kAfternoon);
-        TestMainWindow window;
         const QStringList twenty = numberedTimes(20);
-        window.service().model().setEntries({entry("full", "1", twenty)});
-        window.selectRow(0);
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmGrab dialog(access);
+        frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(entry("full", "1", twenty)));
         dialog.setClock(&clock);
         QCOMPARE(dialog.times(), twenty);
 
@@ -212,10 +223,8 @@ private slots:
     {
         TestHome home;
         const FixedClock clock(kAfternoon);
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
-        frmGrab dialog(access);
+        frmGrab dialog(RetrievalDialogMode::FreshCapture,
+                       EntrySettings{"captured", "http://a.example.test/", {}, {}});
         dialog.setClock(&clock);
         QObject guard;
         whenModal<frmTime>(&guard, [](frmTime* selector) { selector->cmdOK()->click(); });
@@ -256,12 +265,8 @@ private slots:
         QFETCH(QStringList, left);
         QFETCH(int, selected);
         TestHome home;
-        TestMainWindow window;
-        window.service().model().setEntries({entry("times", "1", numberedTimes(count))});
-        window.selectRow(0);
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmGrab dialog(access);
+        frmGrab dialog(RetrievalDialogMode::EditEntry,
+                       entrySettings(entry("times", "1", numberedTimes(count))));
         dialog.show();
         dialog.lstTimes()->setCurrentRow(removed);
         QCOMPARE(dialog.selectedTimeRow(), removed);
@@ -275,12 +280,7 @@ private slots:
     void remove_withNothingSelected_warns()
     {
         TestHome home;
-        TestMainWindow window;
-        window.service().model().setEntries({entry("times", "1", numberedTimes(2))});
-        window.selectRow(0);
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmGrab dialog(access);
+        frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(entry("times", "1", numberedTimes(2))));
         QCOMPARE(dialog.selectedTimeRow(), -1);
         MessageBox::setNextAnswer(MsgAnswer::Ok);
         dialog.cmdRemove()->click();
@@ -307,17 +307,17 @@ private slots:
         QString shownCycle;
         QString shownText;
         bool tickStopped = false;
+        bool editMode = false;
         QObject guard;
         whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
+            editMode = dialog->mode() == RetrievalDialogMode::EditEntry;
             shownTimes = dialog->times();
             shownCycle = dialog->cboCycle()->currentText();
             shownText = dialog->txtWebText()->toPlainText();
-            tickStopped =
-                !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
+            tickStopped = !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
             QVERIFY(dialog->isModal());
             dialog->cmdOK()->click();
         });
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
         QTreeView* list = window.ListView1();
         const QRect rect = list->visualRect(list->model()->index(1, 0));
         const QPoint onTheRow(20, rect.center().y());
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(shownCycle, "2 Weeks");
         QCOMPARE(shownText, "edited");
         QVERIFY(tickStopped);
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
+        QVERIFY(editMode);
 
         Entry expected = edited;
         expected[Time1] = "9:00:00 AM";
@@ -336,8 +336,7 @@ private slots:
         expected[Time1 + 2] = QString();
         QCOMPARE(window.entries(), (QList<Entry>{other, expected}));
         QCOMPARE(listCell(window.ListView1(), 1, Time1 + 1), "5:00:00 PM");
-        QCOMPARE(readFile(selectionsFilePath()),
-                 savedForm({other, expected}, window.service().systemDateOrder()));
+        QCOMPARE(readFile(selectionsFilePath()), savedForm({other, expected}, window.service().systemDateOrder()));
         QCOMPARE(window.statusText(), "Status: Starting");
         QVERIFY(window.service().serviceTick().isActive());
     }
@@ -396,7 +395,7 @@ private slots:
         window.EditEntry();
         QCOMPARE(window.entries(), QList<Entry>{edited});
         QVERIFY(!QFile::exists(selectionsFilePath()));
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
+        QVERIFY(!window.service().hasUnsavedChanges());
         QVERIFY(window.service().serviceTick().isActive());
     }
 
@@ -423,67 +422,74 @@ private slots:
         TestMainWindow window;
         window.service().model().setEntries({entry(stored, "1", {})});
         window.selectRow(0);
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmGrab dialog(access);
-        if (!typed.isNull())
-            dialog.txtWebText()->setPlainText(typed);
-        dialog.txtPageAddress()->setText("http://a.example.test/\tpage");
-        dialog.cmdOK()->click();
+        QObject guard;
+        whenModal<frmGrab>(&guard, [typed](frmGrab* dialog) {
+            if (!typed.isNull())
+                dialog->txtWebText()->setPlainText(typed);
+            dialog->txtPageAddress()->setText("http://a.example.test/\tpage");
+            dialog->cmdOK()->click();
+        });
+        window.EditEntry();
         QCOMPARE(window.entries()[0][WebText], expected);
         QCOMPARE(window.entries()[0][PageAddress], "http://a.example.test/ page");
     }
 
     void freshCapture_ok_activationAppendsTheEntry_data()
     {
-        QTest::addColumn<bool>("shownBefore");
+        QTest::addColumn<int>("before"); // 0: no main window, 1: shown, 2: shown and hidden since
         QTest::addColumn<bool>("addTimes");
-        QTest::newRow("main window made on OK, two times") << false << true;
-        QTest::newRow("main window made on OK, no time") << false << false;
-        QTest::newRow("main window already shown") << true << true;
+        QTest::newRow("main window made on OK, two times") << 0 << true;
+        QTest::newRow("main window made on OK, no time") << 0 << false;
+        QTest::newRow("main window already shown") << 1 << true;
+        QTest::newRow("main window shown before and hidden since") << 2 << true;
     }
     void freshCapture_ok_activationAppendsTheEntry()
     {
-        QFETCH(bool, shownBefore);
+        QFETCH(int, before);
         QFETCH(bool, addTimes);
         TestHome home;
         const FixedClock clock(kAfternoon);
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
-        if (shownBefore) {
-            access.mainWindow().show();
-            QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
-            access.mainWindow().service().StopTextingService();
+        TextingService accessService(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(accessService);
+        int activations = 0;
+        const auto countActivations = [&activations](frmList& window) {
+            QObject::connect(&window, &frmList::activated, &window, [&activations] { ++activations; });
+        };
+        if (before != 0) {
+            frmList& window = access.mainWindow();
+            window.show();
+            QTRY_VERIFY(window.service().serviceTick().isActive());
+            window.service().StopTextingService();
+            if (before == 2)
+                window.hide();
+            countActivations(window);
         }
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        frmGrab dialog(access);
-        dialog.setClock(&clock);
-        dialog.setWebText("Top story\r\nsecond\tline");
-        dialog.setPageAddress("https://news.example.test/a");
-        dialog.cboCycle()->setCurrentIndex(6);
-        if (addTimes) {
-            QObject guard;
-            whenModal<frmTime>(&guard, [](frmTime* selector) { selector->cmdOK()->click(); });
-            dialog.cmdAdd()->click();
-            whenModal<frmTime>(&guard, [](frmTime* selector) {
-                selector->cboHour()->setEditText("9");
-                selector->cmdOK()->click();
-            });
-            dialog.cmdAdd()->click();
-        }
-        dialog.show();
-        dialog.cmdOK()->click();
+        bool accepted = false;
+        QObject guard;
+        whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
+            dialog->setClock(&clock);
+            dialog->cboCycle()->setCurrentIndex(6);
+            if (addTimes) {
+                whenModal<frmTime>(&guard, [](frmTime* selector) { selector->cmdOK()->click(); });
+                dialog->cmdAdd()->click();
+                whenModal<frmTime>(&guard, [](frmTime* selector) {
+                    selector->cboHour()->setEditText("9");
+                    selector->cmdOK()->click();
+                });
+                dialog->cmdAdd()->click();
+            }
+            dialog->cmdOK()->click();
+            accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
+        });
+        CaptureFreshText(access, "Top story\r\nsecond\tline", "https://news.example.test/a");
 
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
+        QVERIFY(accepted);
         frmList* window = access.loadedMainWindow();
         QVERIFY(window);
+        if (before == 0)
+            countActivations(*window);
         QVERIFY(window->isVisible());
-        if (shownBefore)
-            QCOMPARE(window->entries().size(), 1);               // added at once
-        QTRY_VERIFY(window->service().serviceTick().isActive()); // the activation has run
-        QCOMPARE(window->entries().size(), 1);
+        QCOMPARE(window->entries().size(), 1); // added at once
         const Entry& added = window->entries().last();
         QCOMPARE(added[WebText], "Top story\r\nsecond line");
         QCOMPARE(added[PageAddress], "https://news.example.test/a");
@@ -495,8 +501,14 @@ private slots:
         QCOMPARE(added[Time1], addTimes ? "2:07:45 PM" : "");
         QCOMPARE(added[Time1 + 1], addTimes ? "9:07:45 PM" : "");
         QCOMPARE(added[Time1 + 2], QString());
+        QCOMPARE(listCell(window->ListView1(), 0, Status), "New");
         QCOMPARE(readFile(selectionsFilePath()), savedForm({added}, window->service().systemDateOrder()));
-        QCOMPARE(window->statusText(), "Status: Starting"); // activation restarted the service
+        // Activated once, which restarted the service.
+        QTRY_COMPARE(activations, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(activations, 1);
+        QCOMPARE(window->statusText(), "Status: Starting");
+        QVERIFY(window->service().serviceTick().isActive());
     }
 
     void freshCapture_cancel_data()
@@ -512,30 +524,39 @@ private slots:
         QFETCH(bool, mainWindowLoaded);
         QFETCH(int, exitAnswer);
         TestHome home;
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
+        TextingService accessService(appSettings(), systemClock());
+        MainWindowMadeOnDemand access(accessService);
         if (mainWindowLoaded) {
             access.mainWindow().show();
             QTRY_VERIFY(access.mainWindow().service().serviceTick().isActive());
         }
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        frmGrab dialog(access);
-        dialog.setWebText("captured");
-        dialog.setPageAddress("http://a.example.test/");
-        dialog.show();
-        if (mainWindowLoaded)
-            MessageBox::setNextAnswer(MsgAnswer(exitAnswer));
-        dialog.cmdCancel()->click();
+        QString shownText, shownAddress;
+        bool rejected = false;
+        QString textAfter = "<not cancelled>", addressAfter, cycleAfter;
+        QObject guard;
+        whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
+            shownText = dialog->txtWebText()->toPlainText();
+            shownAddress = dialog->txtPageAddress()->text();
+            if (mainWindowLoaded)
+                MessageBox::setNextAnswer(MsgAnswer(exitAnswer));
+            dialog->cmdCancel()->click();
+            rejected = !dialog->isVisible() && dialog->result() == QDialog::Rejected;
+            textAfter = dialog->txtWebText()->toPlainText();
+            addressAfter = dialog->txtPageAddress()->text();
+            cycleAfter = dialog->cboCycle()->currentText();
+        });
+        CaptureFreshText(access, "captured", "http://a.example.test/");
 
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
-        QVERIFY(dialog.txtWebText()->toPlainText().isEmpty());
-        QVERIFY(dialog.txtPageAddress()->text().isEmpty());
-        QCOMPARE(dialog.cboCycle()->currentText(), QString());
+        QCOMPARE(shownText, "captured");
+        QCOMPARE(shownAddress, "http://a.example.test/");
+        QVERIFY(rejected);
+        QVERIFY(textAfter.isEmpty());
+        QVERIFY(addressAfter.isEmpty());
+        QCOMPARE(cycleAfter, QString());
         const auto shown = MessageBox::takeShown();
         if (!mainWindowLoaded) {
             QVERIFY(!access.loadedMainWindow());
+            QVERIFY(!anyMainWindow());
             QVERIFY(shown.isEmpty());
             QVERIFY(!QFile::exists(selectionsFilePath()));
             return;
@@ -567,42 +588,163 @@ private slots:
         const Entry edited = entry("edited", cycle, {"9:00:00 AM"});
         window.service().model().setEntries({edited});
         window.selectRow(0);
-        ExistingMainWindow existing(window);
         TextingService onDemandService(appSettings(), systemClock());
         MainWindowMadeOnDemand onDemand(onDemandService);
-        MainWindowAccess& access = mode == 1 ? static_cast<MainWindowAccess&>(onDemand) : existing;
-        setRetrievalDialogMode(RetrievalDialogMode(mode));
-        frmGrab dialog(access);
-        if (mode == 1) {
-            dialog.setWebText("captured");
-            dialog.cboCycle()->setEditText(cycle);
-        } else {
-            QCOMPARE(dialog.cboCycle()->currentText(), QString());
-        }
-        QCOMPARE(dialog.selectedCycleDays(), std::nullopt);
-        dialog.show();
-        MessageBox::setNextAnswer(MsgAnswer::Ok);
-        dialog.cmdOK()->click();
 
-        const auto shown = MessageBox::takeShown();
+        QString shownCycle = "<not opened>";
+        std::optional<int> daysShown = 0;
+        QList<MessageBox::Shown> shown;
+        bool stayedOpen = false;
+        bool madeMeanwhile = true;
+        QList<Entry> entriesMeanwhile;
+        bool savedMeanwhile = true;
+        bool closedAtLast = false;
+        QObject guard;
+        whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
+            if (mode == 1)
+                dialog->cboCycle()->setEditText(cycle);
+            shownCycle = dialog->cboCycle()->currentText();
+            daysShown = dialog->selectedCycleDays();
+            MessageBox::setNextAnswer(MsgAnswer::Ok);
+            dialog->cmdOK()->click();
+            shown = MessageBox::takeShown();
+            stayedOpen = dialog->isVisible();
+            madeMeanwhile = onDemand.loadedMainWindow() != nullptr;
+            entriesMeanwhile = window.entries();
+            savedMeanwhile = QFile::exists(selectionsFilePath());
+            // Choosing a cycle then lets OK through.
+            dialog->cboCycle()->setCurrentIndex(1);
+            dialog->cmdOK()->click();
+            closedAtLast = !dialog->isVisible();
+        });
+        if (mode == 1)
+            CaptureFreshText(onDemand, "captured", QString());
+        else
+            window.EditEntry();
+
+        QCOMPARE(shownCycle, mode == 1 ? cycle : QString());
+        QCOMPARE(daysShown, std::nullopt);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, "Warning");
         QCOMPARE(shown[0].icon, MsgIcon::Exclamation);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode(mode));
-        QVERIFY(!onDemand.loadedMainWindow());
-        QCOMPARE(window.entries(), QList<Entry>{edited});
-        QVERIFY(!QFile::exists(selectionsFilePath()));
+        QVERIFY(stayedOpen);
+        QVERIFY(!madeMeanwhile);
+        QCOMPARE(entriesMeanwhile, QList<Entry>{edited});
+        QVERIFY(!savedMeanwhile);
+        QVERIFY(closedAtLast);
+        if (mode == 2) {
+            QCOMPARE(window.entries()[0][RetrievalCycle], "2");
+        } else {
+            QVERIFY(onDemand.loadedMainWindow());
+            QCOMPARE(onDemand.loadedMainWindow()->entries().last()[RetrievalCycle], "2");
+        }
+    }
 
-        // Choosing a cycle then lets OK through.
-        dialog.cboCycle()->setCurrentIndex(1);
+    // The dialog shows the settings it is given and gives back the ones OK confirms.
+    void settings_inAndOut_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<EntrySettings>("given");
+        QTest::addColumn<QString>("shownText"); // as plain text, where a non-breaking space is a blank
+        QTest::addColumn<QString>("shownCycle");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<EntrySettings>("expected");
+        const int edit = int(RetrievalDialogMode::EditEntry);
+        const int fresh = int(RetrievalDialogMode::FreshCapture);
+        const QStringList times{"9:00:00 AM", "5:00:00 PM"};
+        const EntrySettings listed{"one\r\ntwo\u00a0three", "http://a.example.test/", 14, times};
+        QTest::newRow("an entry's settings back unchanged") << edit << listed << "one\ntwo three"
+                                                            << "2 Weeks"
+                                                            << "" << listed;
+        QTest::newRow("text and address typed over")
+            << edit << listed << "one\ntwo three"
+            << "2 Weeks"
+            << "type" << EntrySettings{"first\r\nsecond third", "https://b.example.test/x", 14, times};
+        QTest::newRow("cycle changed and a time removed")
+            << edit << listed << "one\ntwo three"
+            << "2 Weeks"
+            << "cycle and time" << EntrySettings{listed.webText, listed.pageAddress, 7, {"5:00:00 PM"}};
+        QTest::newRow("an unmatched cycle shows none and must be chosen")
+            << edit << EntrySettings{"x", "http://x.example.test/", 9, times} << "x"
+            << ""
+            << "refused, then a cycle" << EntrySettings{"x", "http://x.example.test/", 7, times};
+        QTest::newRow("a fresh capture comes back on Day")
+            << fresh << EntrySettings{"captured", "http://c.example.test/", std::nullopt, {}} << "captured"
+            << "Day"
+            << "" << EntrySettings{"captured", "http://c.example.test/", 1, {}};
+        QTest::newRow("a fresh capture given a cycle shows it")
+            << fresh << EntrySettings{"captured", "http://c.example.test/", 21, {}} << "captured"
+            << "3 Weeks"
+            << "" << EntrySettings{"captured", "http://c.example.test/", 21, {}};
+    }
+    void settings_inAndOut()
+    {
+        QFETCH(int, mode);
+        QFETCH(EntrySettings, given);
+        QFETCH(QString, shownText);
+        QFETCH(QString, shownCycle);
+        QFETCH(QString, edit);
+        QFETCH(EntrySettings, expected);
+        TestHome home;
+        frmGrab dialog(RetrievalDialogMode(mode), given);
+        dialog.show();
+        QCOMPARE(dialog.txtWebText()->toPlainText(), shownText);
+        QCOMPARE(dialog.txtPageAddress()->text(), given.pageAddress);
+        QCOMPARE(dialog.cboCycle()->currentText(), shownCycle);
+        QCOMPARE(dialog.times(), given.times);
+        QCOMPARE(dialog.chosen(), given); // nothing confirmed yet
+
+        if (edit == "type") {
+            dialog.txtWebText()->setPlainText("first\nsecond\tthird");
+            dialog.txtPageAddress()->setText("https://b.example.test/x");
+        } else if (edit == "cycle and time") {
+            dialog.cboCycle()->setCurrentIndex(6);
+            dialog.lstTimes()->setCurrentRow(0);
+            dialog.cmdRemove()->click();
+        } else if (edit == "refused, then a cycle") {
+            MessageBox::setNextAnswer(MsgAnswer::Ok);
+            dialog.cmdOK()->click();
+            const auto shown = MessageBox::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown[0].text.contains("Retrieve Every:"));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.chosen(), given);
+            dialog.cboCycle()->setCurrentIndex(6);
+        }
         dialog.cmdOK()->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::EditEntry);
-        if (mode == 2)
-            QCOMPARE(window.entries()[0][RetrievalCycle], "2");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosen(), expected);
+        QVERIFY(!anyMainWindow());
+    }
+
+    void cancel_givesBackWhatItWasGiven_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel button") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+    void cancel_givesBackWhatItWasGiven()
+    {
+        QFETCH(int, how);
+        TestHome home;
+        const EntrySettings given{"kept", "http://k.example.test/", 3, {"9:00:00 AM"}};
+        frmGrab dialog(RetrievalDialogMode::EditEntry, given);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.txtWebText()->setPlainText("changed");
+        dialog.cboCycle()->setCurrentIndex(0);
+        dialog.lstTimes()->clear();
+        if (how == 0)
+            dialog.cmdCancel()->click();
+        else if (how == 1)
+            dialog.close();
         else
-            QVERIFY(onDemand.loadedMainWindow());
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.chosen(), given);
     }
 };
 

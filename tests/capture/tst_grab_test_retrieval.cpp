@@ -1,26 +1,40 @@
+#include "ui/message_box.h"
+#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "main_window_access.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_test.h"
+#include "ui/frm_list.h"
 #include "modal_driver.h"
 #include "retrieval/find_text.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
-#include "support/test_program.h"
 #include "support/unreachable_address.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_list.h"
-#include "ui/frm_test.h"
-#include "ui/message_box.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Whether a main window has been made.
+bool anyMainWindow()
+{
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<frmList*>(w); });
+}
+
+} // namespace
 
 // The Retrieval Settings dialog's test button against tests/servers/page_server.py on 127.0.0.1.
 class TestGrabTestRetrieval : public QObject
@@ -103,14 +117,14 @@ private slots:
             address = unreachableAddress();
         TestHome home;
         const FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
-        setRetrievalDialogMode(RetrievalDialogMode::FreshCapture);
-        TextingService service(appSettings(), systemClock());
-        MainWindowMadeOnDemand access(service);
-        frmGrab dialog(access);
+        EntrySettings captured;
+        captured.webText = anchor;
+        captured.pageAddress = address;
+        frmGrab dialog(RetrievalDialogMode::FreshCapture, captured);
         dialog.setClock(&clock);
-        dialog.setWebText(anchor);
-        dialog.setPageAddress(address);
         dialog.show();
+        QSignalSpy started(&dialog, &frmGrab::testStarted);
+        QSignalSpy finished(&dialog, &frmGrab::testFinished);
 
         const Shown shown = runTest(dialog);
         QCOMPARE(shown.result, expected);
@@ -119,11 +133,14 @@ private slots:
         QVERIFY(shown.resultReadOnly);
         QVERIFY(shown.withinScreen);
         // A fresh capture's test makes no main window, and the dialog stays open with its fields.
-        QVERIFY(!access.loadedMainWindow());
+        QVERIFY(!anyMainWindow());
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.isEnabled());
         QCOMPARE(dialog.txtWebText()->toPlainText(), anchor);
-        QCOMPARE(retrievalDialogMode(), RetrievalDialogMode::FreshCapture);
+        QCOMPARE(dialog.mode(), RetrievalDialogMode::FreshCapture);
+        // Told when the test began and when its result window was closed.
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(finished.size(), 1);
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
@@ -142,41 +159,54 @@ private slots:
         edited[RetrievalCycle] = "1";
         window.service().model().setEntries({edited});
         window.selectRow(0);
-        window.service().setStatusText("Status: Stopped");
         window.service().setProgress(70);
-        ExistingMainWindow access(window);
-        setRetrievalDialogMode(RetrievalDialogMode::EditEntry);
-        frmGrab dialog(access);
-        dialog.setClock(&clock);
-        dialog.show();
 
+        // The dialog opened by a double click on the entry, where the main window's tick is stopped.
         bool checkedMidway = false;
-        QTimer::singleShot(300, &dialog, [&] {
-            QVERIFY(window.ProgressBar1()->isHidden());
-            QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
-            QVERIFY(!dialog.cmdOK()->isEnabled());
-            QVERIFY(!dialog.cmdTest()->isEnabled());
-            QCOMPARE(window.statusText(), "Status: Retrieving");
-            clock.advanceSecs(3);
-            checkedMidway = true;
-        });
         bool progressHiddenWhileShown = false;
         Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
-        const Shown shown = runTest(dialog, [&] {
-            progressHiddenWhileShown = window.ProgressBar1()->isHidden();
-            cursorWhileShown = dialog.cursor().shape();
+        Shown shown;
+        bool progressShownAfter = false;
+        int progressAfter = -1;
+        QString statusAfter;
+        QList<Entry> entriesAfter;
+        bool okEnabledAfter = false;
+        QObject guard;
+        whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
+            dialog->setClock(&clock);
+            QTimer::singleShot(300, dialog, [&] {
+                QVERIFY(window.ProgressBar1()->isHidden());
+                QCOMPARE(dialog->cursor().shape(), Qt::WaitCursor);
+                QVERIFY(!dialog->cmdOK()->isEnabled());
+                QVERIFY(!dialog->cmdTest()->isEnabled());
+                QCOMPARE(window.statusText(), "Status: Retrieving");
+                clock.advanceSecs(3);
+                checkedMidway = true;
+            });
+            shown = runTest(*dialog, [&] {
+                progressHiddenWhileShown = window.ProgressBar1()->isHidden();
+                cursorWhileShown = dialog->cursor().shape();
+            });
+            progressShownAfter = !window.ProgressBar1()->isHidden();
+            progressAfter = window.ProgressBar1()->value();
+            statusAfter = window.statusText();
+            entriesAfter = window.entries();
+            okEnabledAfter = dialog->cmdOK()->isEnabled();
+            dialog->cmdCancel()->click();
         });
+        window.EditEntry();
 
         QVERIFY(checkedMidway);
         QCOMPARE(shown.result, textNotLocatedMessage());
         QCOMPARE(shown.time, "Time Taken: 3 Seconds");
         QVERIFY(progressHiddenWhileShown);
         QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
-        QVERIFY(!window.ProgressBar1()->isHidden());
-        QCOMPARE(window.ProgressBar1()->value(), 0);
-        QCOMPARE(window.statusText(), "Status: Stopped");
+        QVERIFY(progressShownAfter);
+        QCOMPARE(progressAfter, 0);
+        QCOMPARE(statusAfter, "Status: Stopped");
+        QCOMPARE(entriesAfter, QList<Entry>{edited});
+        QVERIFY(okEnabledAfter);
         QCOMPARE(window.entries(), QList<Entry>{edited});
-        QVERIFY(dialog.cmdOK()->isEnabled());
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 };

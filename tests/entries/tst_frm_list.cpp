@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "model/selections_file.h"
 #include "support/test_home.h"
+#include "model/entry_settings.h"
 #include "support/test_program.h"
 #include "ui/browser/browser_host.h"
 #include "ui/frm_list.h"
@@ -39,20 +40,16 @@ private:
         return e;
     }
 
-    // A fresh capture's entry, as the Retrieval Settings dialog's OK makes it.
-    static Entry capturedEntry(const QString& webText, const QString& pageAddress, int cycleDays,
-                               const QStringList& times)
+    // What the Retrieval Settings dialog's OK gives for a fresh capture.
+    static EntrySettings capturedEntry(const QString& webText, const QString& pageAddress, int cycleDays,
+                                       const QStringList& times)
     {
-        Entry e;
-        e[WebText] = webText;
-        e[PageAddress] = pageAddress;
-        e[Retrieved] = "Not Yet";
-        e[Forwarded] = "Not Yet";
-        e[Status] = "New";
-        e[RetrievalCycle] = QString::number(cycleDays);
-        for (int i = 0; i < kEntryTimeCount && i < times.size(); ++i)
-            e[Time1 + i] = times[i];
-        return e;
+        EntrySettings capture;
+        capture.webText = webText;
+        capture.pageAddress = pageAddress;
+        capture.cycleDays = cycleDays;
+        capture.times = times;
+        return capture;
     }
 
 private slots:
@@ -227,7 +224,7 @@ private slots:
         QVERIFY(SaveWebsiteLinks({entry("first"), entry("second")}, 0, selectionsFilePath()));
         TestMainWindow window;
         QCOMPARE(window.entries().size(), 2);
-        const Entry capture =
+        const EntrySettings capture =
             capturedEntry("Headline\r\nsecond line", "https://news.example.test/a?b=1", 14, {"07:30", "19:45"});
         // The capture's OK adds the entry, then shows the window, whose first showing activates it.
         QSignalSpy activated(&window, &frmList::activated);
@@ -237,8 +234,8 @@ private slots:
 
         QCOMPARE(window.entries().size(), 3);
         const Entry& added = window.entries().last();
-        QCOMPARE(added[WebText], capture[WebText]);
-        QCOMPARE(added[PageAddress], capture[PageAddress]);
+        QCOMPARE(added[WebText], capture.webText);
+        QCOMPARE(added[PageAddress], capture.pageAddress);
         QCOMPARE(added[Retrieved], "Not Yet");
         QCOMPARE(added[Forwarded], "Not Yet");
         QCOMPARE(added[Status], "New");
@@ -248,7 +245,7 @@ private slots:
         QCOMPARE(added[Time1 + 1], "19:45");
         QCOMPARE(added[Time1 + 2], QString());
         QCOMPARE(listCell(window.ListView1(), 2, Status), "New");
-        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture[WebText]);
+        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture.webText);
 
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
         QCOMPARE(onDisk.entries.size(), 3);

@@ -19,7 +19,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWebEngineView>
 
 #include <signal.h>

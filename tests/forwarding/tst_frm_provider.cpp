@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -67,6 +69,8 @@ QString storedValue(const QString& key)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LogonDetails)
 
 class TestFrmProvider : public QObject
 {
@@ -320,7 +324,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, refused);
         TestHome home;
-        frmProvider dialog(appSettings());
+        frmProvider dialog;
         dialog.show();
         QVERIFY(!dialog.addressRefusal()->isVisible());
         dialog.setLinks(address, scriptPath("Example"));
@@ -334,7 +338,7 @@ private slots:
     void links_blueAndUnderlinedUnderThePointer_plainOverTheBackground()
     {
         TestHome home;
-        frmProvider dialog(appSettings());
+        frmProvider dialog;
         ProviderLink* link = dialog.Label40();
         QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::black));
         QVERIFY(!link->font().underline());
@@ -370,7 +374,7 @@ private slots:
         }
         QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        frmProvider dialog(appSettings());
+        frmProvider dialog;
         const QString path = scriptPath("Two Words; rm -rf x");
         dialog.setLinks("http://127.0.0.1:1/", path);
         dialog.setEditorCommands({"/nonexistent/editor", editorThere ? editor : "/nonexistent/other"});
@@ -390,6 +394,93 @@ private slots:
             QCOMPARE(shown[0].title, "Error");
             QCOMPARE(shown[0].icon, MsgIcon::Exclamation);
         }
+    }
+
+    // The dialog shows the details it is given and gives back the ones OK confirms; it keeps none itself.
+    void details_inAndOut_data()
+    {
+        QTest::addColumn<LogonDetails>("typed"); // an empty field: left as shown
+        QTest::addColumn<int>("how");            // 0: OK, 1: Cancel, 2: the title bar's close
+        QTest::addColumn<LogonDetails>("expected");
+        const LogonDetails given{"carol", "given pw", "021 000"};
+        const LogonDetails typed{"  bob ", "pässwörd", "+64 21 555"};
+        QTest::newRow("shown details confirmed") << LogonDetails{} << 0 << given;
+        QTest::newRow("typed details confirmed, blanks kept") << typed << 0 << typed;
+        QTest::newRow("only the number typed")
+            << LogonDetails{{}, {}, "+64 9 000"} << 0 << LogonDetails{"carol", "given pw", "+64 9 000"};
+        QTest::newRow("typed, then Cancel") << typed << 1 << given;
+        QTest::newRow("typed, then closed") << typed << 2 << given;
+    }
+    void details_inAndOut()
+    {
+        QFETCH(LogonDetails, typed);
+        QFETCH(int, how);
+        QFETCH(LogonDetails, expected);
+        TestHome home;
+        const LogonDetails given{"carol", "given pw", "021 000"};
+        frmProvider dialog(given);
+        dialog.show();
+        QCOMPARE(dialog.Text1()->text(), given.userName);
+        QCOMPARE(dialog.Text2()->text(), given.password);
+        QCOMPARE(dialog.Text3()->text(), given.destination);
+        QCOMPARE(dialog.chosen(), given);
+
+        if (!typed.userName.isEmpty())
+            dialog.Text1()->setText(typed.userName);
+        if (!typed.password.isEmpty())
+            dialog.Text2()->setText(typed.password);
+        if (!typed.destination.isEmpty())
+            dialog.Text3()->setText(typed.destination);
+        if (how == 0)
+            click(&dialog, "OK");
+        else if (how == 1)
+            click(&dialog, "Cancel");
+        else
+            dialog.close();
+
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), how == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialog.chosen(), expected);
+        QCOMPARE(appSettings().UserName, "alice");
+        QCOMPARE(appSettings().Password, "s3cret");
+        QCOMPARE(appSettings().Destination, "0211234567");
+        QCOMPARE(storedValue("UserName"), "(none)");
+        QVERIFY(!QFile::exists(SettingsStore::defaultPath()));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void ok_whenTheStoreRefuses_saysSo_andKeepsTheDetailsForThisRun()
+    {
+        TestHome home;
+        writeScript("Alpha", "[Provider]\r\nhttp://127.0.0.1:1/alpha\r\n");
+        writeScript("Beta", "[Provider]\r\nhttp://127.0.0.1:1/beta\r\n");
+        appSettings().Provider = scriptPath("Alpha");
+        // A folder where the settings file belongs: it can be neither read nor written.
+        QVERIFY(QDir().mkpath(SettingsStore::defaultPath()));
+        TestMainWindow window;
+        whenDialogOpens([&](frmProvider& dialog) {
+            dialog.Text1()->setText("bob");
+            dialog.Text2()->setText("pw");
+            dialog.Text3()->setText("021");
+            MessageBox::setNextAnswer(MsgAnswer::Ok);
+            click(&dialog, "OK");
+        });
+        window.providerEntries()[1]->trigger();
+
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 "Error: The logon details could not be saved to " + SettingsStore::defaultPath());
+        QCOMPARE(shown[0].title, "Error");
+        QCOMPARE(shown[0].icon, MsgIcon::Exclamation);
+        // In use for this run all the same, and the provider picked.
+        QCOMPARE(appSettings().UserName, "bob");
+        QCOMPARE(appSettings().Password, "pw");
+        QCOMPARE(appSettings().Destination, "021");
+        QCOMPARE(appSettings().Provider, scriptPath("Beta"));
+        QCOMPARE(ticks(window), (QList<bool>{false, true}));
+        QVERIFY(QFileInfo(SettingsStore::defaultPath()).isDir());
+        QVERIFY(window.service().serviceTick().isActive());
     }
 };
 
