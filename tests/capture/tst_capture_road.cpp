@@ -4,6 +4,7 @@
 // (./test.sh runs it under Xvfb) and the local page server and simulator.
 
 #include "model/date_text.h"
+#include "support/fixed_clock.h"
 #include "support/test_program.h"
 #include "ui/message_box.h"
 #include "common/run_state.h"
@@ -76,9 +77,9 @@ private slots:
 
     void highlightedText_becomesAnEntry_thatIsSentWhenDue()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        if (now.time() > QTime(23, 50) || now.time() < QTime(0, 1))
-            QSKIP("too close to midnight for a fifteen-minute window");
+        // Midday, whatever the hour: the slot added now has its fifteen-minute window on the same day.
+        const ShiftedClock clock(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        const QDateTime now = clock.now();
         TestHome home;
         prepare(home);
         appSettings().FirstStartDate = now.addDays(-3);
@@ -104,7 +105,7 @@ private slots:
             confirmed = true;
             dialog->cmdOK()->click();
         });
-        TextingService mainWindowService(appSettings(), systemClock());
+        TextingService mainWindowService(appSettings(), clock);
         MainWindowMadeOnDemand mainWindow(mainWindowService);
         CaptureSelection(mainWindow);
 

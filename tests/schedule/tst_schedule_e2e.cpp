@@ -211,13 +211,14 @@ private slots:
     {
         TestHome home;
         prepare(home);
-        const QDateTime now = QDateTime::currentDateTime();
-        if (now.time() > QTime(23, 50) || now.time() < QTime(0, 1))
-            QSKIP("too close to midnight for a fifteen-minute window");
+        // Midday, whatever the hour: the slot half a minute ago has its fifteen-minute window on the same day.
+        const ShiftedClock clock(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        const QDateTime now = clock.now();
         appSettings().FirstStartDate = now.addDays(-3);
         const QString slot = QLocale::c().toString(now.time().addSecs(-30), "h:mm:ss AP");
         const int before = int(m_sim.messages().size());
         TestMainWindow window;
+        window.setClock(&clock);
         window.service().model().setEntries({entry("latest news", page(), slot)});
         window.show(); // the activation starts the service
         QVERIFY(QTest::qWaitForWindowExposed(&window));

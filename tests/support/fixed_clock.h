@@ -14,3 +14,15 @@ public:
 private:
     QDateTime m_now;
 };
+
+// A clock that runs like the wall clock from a moment the test chooses: a test that needs "now" away from
+// midnight sets it to midday and runs at any hour.
+class ShiftedClock final : public Clock
+{
+public:
+    explicit ShiftedClock(const QDateTime& start) : m_offsetMs(QDateTime::currentDateTime().msecsTo(start)) {}
+    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(m_offsetMs); }
+
+private:
+    qint64 m_offsetMs;
+};
