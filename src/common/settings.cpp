@@ -1,9 +1,9 @@
 #include "common/settings.h"
 
 #include "common/clock.h"
-#include "model/date_text.h"
 #include "common/install_paths.h"
 #include "common/secret_box.h"
+#include "model/date_text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -33,7 +33,6 @@ struct Settings
     QString HttpAuthPassword;
 };
 
-
 // Every key, in the order in which they are read and written.
 const QStringList& settingKeys();
 

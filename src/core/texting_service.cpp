@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "forwarding/script_interpreter.h"
 #include "model/date_text.h"
+#include "model/entry_settings.h"
 #include "model/selections_file.h"
 #include "retrieval/find_text.h"
 
@@ -219,6 +220,17 @@ bool TextingService::addEntry(const Entry& entry)
     return SaveWebsiteLinks();
 }
 
+bool TextingService::editEntry(int row, const EntrySettings& settings)
+{
+    if (row < 0 || row >= m_model.count())
+        return false;
+    Entry edited = m_model.entry(row);
+    applyEntrySettings(edited, settings);
+    for (int field = 0; field < kEntryFieldCount; ++field)
+        setEntryField(row, field, edited[field]);
+    return SaveWebsiteLinks();
+}
+
 void TextingService::setEntryField(int row, int field, const QString& text)
 {
     if (m_model.setField(row, field, text))
@@ -270,8 +282,7 @@ QString TextingService::findText(const DueSlot& slot)
 
 QString TextingService::forward(const DueSlot& slot, const QString& text, RunState& stop)
 {
-    Q_UNUSED(stop); // the service's own run state, which the forwarding is given below
-    return ForwardMessage(m_settings.Provider, text, slot.priorityRow - 1);
+    return forwardWith(stop, m_settings.Provider, text, slot.priorityRow - 1);
 }
 
 void TextingService::setForwarding(ForwardingWindow* window, ForwardingBrowser* browser)
@@ -282,9 +293,15 @@ void TextingService::setForwarding(ForwardingWindow* window, ForwardingBrowser* 
 
 QString TextingService::ForwardMessage(const QString& scriptPath, const QString& message, int forwardedRow)
 {
+    return forwardWith(m_run, scriptPath, message, forwardedRow);
+}
+
+QString TextingService::forwardWith(RunState& stop, const QString& scriptPath, const QString& message,
+                                    int forwardedRow)
+{
     if (!m_forwardingWindow || !m_forwardingBrowser)
         return ScriptInterpreter::browserFailure();
-    ScriptInterpreter interpreter(*m_forwardingWindow, *m_forwardingBrowser, m_clock, m_settings, m_run);
+    ScriptInterpreter interpreter(*m_forwardingWindow, *m_forwardingBrowser, m_clock, m_settings, stop);
     return interpreter.ForwardMessage(scriptPath, message, forwardedRow);
 }
 

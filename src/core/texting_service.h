@@ -15,6 +15,7 @@
 class Clock;
 class ForwardingBrowser;
 class ForwardingWindow;
+struct EntrySettings;
 struct Settings;
 
 // The texting service: the program's entries, the one-second service tick, the scheduler with its runs and
@@ -78,6 +79,9 @@ public:
     int moveEntry(int row, int offset);
     // Appends a fresh capture's entry and saves the list. False when the save failed (the entry is kept).
     bool addEntry(const Entry& entry);
+    // Applies what the Retrieval Settings dialog gave for the entry in `row` and saves the list. False when
+    // the save failed (the change is kept) or there is no such row.
+    bool editEntry(int row, const EntrySettings& settings);
     // Writes one field of the entry in `row` (0-based), made storable.
     void setEntryField(int row, int field, const QString& text) override;
     // "Stop the tick": tick off and "Status: Stopped" (while a dialog of the window is open);
@@ -123,6 +127,7 @@ private:
     class SlotRetrieval;
     void markChanged();
     void afterWork();
+    QString forwardWith(RunState& stop, const QString& scriptPath, const QString& message, int forwardedRow);
 
     // ScheduleHost
     void selectRow(int row) override;

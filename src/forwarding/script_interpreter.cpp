@@ -1,12 +1,12 @@
 #include "forwarding/script_interpreter.h"
 
 #include "common/clock.h"
-#include "model/date_text.h"
 #include "common/login_address.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "model/entry.h"
 #include "forwarding/provider_scripts.h"
+#include "model/date_text.h"
+#include "model/entry.h"
 
 #include "common/wait.h"
 
@@ -44,9 +44,9 @@ void ForwardingWindow::processEvents()
     handleEventsOnce(100);
 }
 
-void ForwardingWindow::pause(int ms)
+void ForwardingWindow::pause(int ms, const RunState* stop)
 {
-    pauseFor(ms);
+    pauseFor(ms, stop);
 }
 
 void ForwardingWindow::sleep(int ms)
@@ -236,7 +236,7 @@ void ScriptInterpreter::settle(bool processingEvents)
     QElapsedTimer elapsed;
     elapsed.start();
     if (processingEvents)
-        m_window.pause(kSettleMs);
+        m_window.pause(kSettleMs, &m_run);
     else
         m_window.sleep(kSettleMs);
     m_timings.mandatedWaitMs += elapsed.elapsed();

@@ -63,8 +63,9 @@ public:
     // One pass of the event loop: handles what is pending, or sleeps until something arrives (a tenth of a
     // second at most), so that a wait never spins.
     virtual void processEvents();
-    // Waits `ms` milliseconds of elapsed time, handling events meanwhile.
-    virtual void pause(int ms);
+    // Waits `ms` milliseconds of elapsed time, handling events meanwhile; a stop asked for on `stop` ends it
+    // early (and is left for the caller to act on).
+    virtual void pause(int ms, const RunState* stop);
     // Waits `ms` milliseconds without handling any event.
     virtual void sleep(int ms);
     // Handles events until `done` answers true, for `ms` milliseconds of elapsed time at most; returns what

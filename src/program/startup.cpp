@@ -2,14 +2,14 @@
 
 #include "common/clock.h"
 #include "common/install_paths.h"
-#include "core/texting_service.h"
-#include "ui/message_box.h"
 #include "common/settings.h"
 #include "common/shell_utils.h"
-#include "ui/window_utils.h"
+#include "core/texting_service.h"
+#include "model/selections_file.h"
 #include "ui/capture_selection.h"
 #include "ui/frm_list.h"
-#include "model/selections_file.h"
+#include "ui/message_box.h"
+#include "ui/window_utils.h"
 
 #include <QApplication>
 #include <QLockFile>

@@ -268,13 +268,13 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
                  QStringLiteral("the whole download took longer than %1 s").arg(context.deadlineMs / 1000));
             break;
         }
-        const bool woken =
-            waitFor(
-                [&] {
-                    return reply->bytesAvailable() > 0 || reply->isFinished() ||
-                           loginRefused != QNetworkReply::NoError || stopAsked(context);
-                },
-                QDeadlineTimer(qMin<qint64>(context.timeoutMs, left), Qt::PreciseTimer), context.run) != WaitEnd::TimedOut;
+        const bool woken = waitFor(
+                               [&] {
+                                   return reply->bytesAvailable() > 0 || reply->isFinished() ||
+                                          loginRefused != QNetworkReply::NoError || stopAsked(context);
+                               },
+                               QDeadlineTimer(qMin<qint64>(context.timeoutMs, left), Qt::PreciseTimer),
+                               context.run) != WaitEnd::TimedOut;
 
         if (stopAsked(context)) {
             endByStop();

@@ -1,10 +1,10 @@
 #include "retrieval/retrieve.h"
 
 #include "common/clock.h"
-#include "model/date_text.h"
 #include "common/install_paths.h"
 #include "common/run_state.h"
 #include "common/settings.h"
+#include "model/date_text.h"
 #include "retrieval/find_text.h"
 #include "retrieval/strip_html.h"
 

@@ -22,7 +22,7 @@
 namespace {
 
 // The part of the main window that a forwarding needs, without the entry list, the tool bar, the tray icon
-// and the service: a browser area in a window nobody sees, a status text and Timer2.
+// and the service: a browser area in a window nobody sees, a status text and a page timer.
 class SendWindow final : public ForwardingWindow
 {
 public:
@@ -33,8 +33,8 @@ public:
         m_area->setGeometry(0, 0, 1000, 700);
         m_browser = new BrowserHost(m_area, &m_window);
         m_keys = new KeySender(*m_browser, &m_window);
-        Timer2.setInterval(1000);
-        new BrowserSupervision(*m_browser, Timer2, m_watch, &m_window);
+        m_pageTimer.setInterval(1000);
+        new BrowserSupervision(*m_browser, m_pageTimer, m_watch, &m_window);
         m_window.show();
     }
 
@@ -55,15 +55,15 @@ public:
     void setPageTimerRunning(bool running) override
     {
         if (running)
-            Timer2.start();
+            m_pageTimer.start();
         else
-            Timer2.stop();
+            m_pageTimer.stop();
     }
     void stopServiceTick() override {}
     PageWatch& pageWatch() override { return m_watch; }
     void setEntryField(int, int, const QString&) override {}
 
-    QTimer Timer2;
+    QTimer m_pageTimer;
 
 private:
     QWidget m_window;

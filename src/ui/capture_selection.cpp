@@ -1,10 +1,10 @@
 #include "ui/capture_selection.h"
 
-#include "ui/window_utils.h"
-#include "ui/browser_capture.h"
 #include "core/texting_service.h"
+#include "ui/browser_capture.h"
 #include "ui/frm_grab.h"
 #include "ui/frm_list.h"
+#include "ui/window_utils.h"
 
 #include <QTimer>
 

@@ -2,12 +2,12 @@
 
 #include "common/settings.h"
 
-#include "ui/message_box.h"
-#include "ui/window_utils.h"
-#include "ui/frm_test.h"
-#include "ui/frm_time.h"
 #include "model/entry.h"
 #include "retrieval/retrieve.h"
+#include "ui/frm_test.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
+#include "ui/window_utils.h"
 
 #include <QComboBox>
 #include <QGridLayout>

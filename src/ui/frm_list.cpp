@@ -3,22 +3,22 @@
 #include "core/texting_service.h"
 
 #include "common/clock.h"
-#include "model/date_text.h"
-#include "model/entry_settings.h"
 #include "common/install_paths.h"
-#include "ui/message_box.h"
 #include "common/numeric_value.h"
 #include "common/settings.h"
 #include "common/shell_utils.h"
-#include "ui/window_utils.h"
-#include "ui/tray_icon.h"
-#include "ui/browser/browser_host.h"
-#include "ui/browser/browser_supervision.h"
-#include "ui/frm_provider.h"
-#include "ui/browser/key_sender.h"
 #include "forwarding/provider_scripts.h"
 #include "forwarding/send_keys.h"
+#include "model/date_text.h"
+#include "model/entry_settings.h"
+#include "ui/browser/browser_host.h"
+#include "ui/browser/browser_supervision.h"
+#include "ui/browser/key_sender.h"
 #include "ui/browser/window_forwarding.h"
+#include "ui/message_box.h"
+#include "ui/provider_menu.h"
+#include "ui/tray_icon.h"
+#include "ui/window_utils.h"
 
 #include <QAction>
 
@@ -124,8 +124,9 @@ void frmList::connectService()
     connect(&m_service, &TextingService::statusChanged, m_panels[0], &QLabel::setText);
     m_panels[0]->setText(m_service.statusText());
     connect(&m_service, &TextingService::progressChanged, m_progress, &QProgressBar::setValue);
-    connect(&m_service, &TextingService::captionStatus, this,
-            [this](const QString& status) { setWindowTitle(captionFor(isMinimized(), status, windowTitle())); });
+    connect(&m_service, &TextingService::captionStatus, this, [this](const QString& status) {
+        setWindowTitle(captionFor(isMinimized(), status, windowTitle()));
+    });
     connect(&m_service, &TextingService::rowSelected, this, &frmList::selectRow);
     connect(&m_service, &TextingService::saveStateChanged, this, &frmList::showClockAndSaveState);
     connect(&m_service, &TextingService::workFinished, this, &frmList::afterSchedulerWork);
@@ -172,15 +173,10 @@ void frmList::buildMenus()
     view->addSeparator();
     item(view, QStringLiteral("Refresh List (F5)"), QStringLiteral("ddmRefreshList"));
 
-    m_providerMenu = menuBar()->addMenu(QStringLiteral("&Provider"));
-    m_providerMenu->setObjectName(QStringLiteral("ddmProvider"));
-    // Entry 0 always exists; it stays out of sight until a provider script gives it a caption.
-    QAction* first = m_providerMenu->addAction(QString());
-    first->setObjectName(QStringLiteral("ddmSub"));
-    first->setCheckable(true);
-    first->setVisible(false);
-    m_providerEntries.append(first);
-    connect(first, &QAction::triggered, this, [this] { ddmSub_Click(0); });
+    QMenu* providers = menuBar()->addMenu(QStringLiteral("&Provider"));
+    providers->setObjectName(QStringLiteral("ddmProvider"));
+    m_providers = new ProviderMenu(*providers, m_service, this);
+    connect(m_providers, &ProviderMenu::dialogClosed, this, &frmList::Form_Activate);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     item(help, QStringLiteral("Contents"), QStringLiteral("ddmContents"), QKeySequence(Qt::Key_F1));
@@ -331,7 +327,7 @@ void frmList::buildHiddenButtons()
 void frmList::Form_Load()
 {
     m_tray->AddTrayIcon();
-    LoadProviders();
+    m_providers->LoadProviders();
     const QString unreadable = m_service.LoadWebsiteLinks();
     Form_Resize();
     // A file that is there but could not be read still holds the user's list: it is never replaced.
@@ -506,7 +502,8 @@ void frmList::closeEvent(QCloseEvent* event)
 bool frmList::finishExit()
 {
     // Nothing to lose when the unreadable file was left alone and nothing changed since.
-    if (!(m_service.selectionsFileUnreadable() && !m_service.hasUnsavedChanges()) && !m_service.SaveWebsiteLinks()) {
+    if (!(m_service.selectionsFileUnreadable() && !m_service.hasUnsavedChanges()) &&
+        !m_service.SaveWebsiteLinks()) {
         if (MessageBox::show(this, kExitUnsavedMessage.arg(m_service.lastSaveError()), kWarningTitle,
                              MsgIcon::Exclamation, MsgButtons::YesNo) != MsgAnswer::Yes)
             return false;
@@ -554,16 +551,14 @@ bool frmList::addEntry(const EntrySettings& settings)
 {
     if (m_service.addEntry(newEntry(settings)))
         return true;
-    MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle, MsgIcon::Exclamation);
+    tellSaveFailed();
     return false;
 }
 
-bool frmList::saveTellingUser()
+void frmList::tellSaveFailed()
 {
-    if (m_service.SaveWebsiteLinks())
-        return true;
-    MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle, MsgIcon::Exclamation);
-    return false;
+    MessageBox::show(this, kSaveFailedMessage.arg(m_service.lastSaveError()), kWarningTitle,
+                     MsgIcon::Exclamation);
 }
 
 QString frmList::statusText() const
@@ -584,89 +579,6 @@ void frmList::equipAddOn()
     toolbarButton(ToolbarButton::RemoteControl)->setIcon(icon);
     toolbarButton(ToolbarButton::AddOnSeparator)->setVisible(true);
     toolbarButton(ToolbarButton::RemoteControl)->setVisible(true);
-}
-
-bool frmList::LoadProviders()
-{
-    const QStringList names = providerEntryNames(installFolder());
-    if (names.isEmpty())
-        return false;
-    for (qsizetype n = 0; n < names.size(); ++n) {
-        if (n == m_providerEntries.size()) {
-            QAction* entry = m_providerMenu->addAction(QString());
-            entry->setObjectName(QStringLiteral("ddmSub"));
-            entry->setCheckable(true);
-            connect(entry, &QAction::triggered, this, [this, n] { ddmSub_Click(int(n)); });
-            m_providerEntries.append(entry);
-        }
-        m_providerEntries[n]->setText(names[n]);
-        m_providerEntries[n]->setVisible(true);
-    }
-    applyProviderChecks();
-    return true;
-}
-
-void frmList::applyProviderChecks()
-{
-    for (QAction* entry : std::as_const(m_providerEntries))
-        entry->setChecked(entry->isVisible() && ProviderScriptPath(entry->text()) == m_service.settings().Provider);
-}
-
-namespace {
-
-// The logon details confirmed in the dialog: in use at once, and written to the store.
-void keepLogonDetails(QWidget* parent, Settings& settings, const LogonDetails& details)
-{
-    settings.UserName = details.userName;
-    settings.Password = details.password;
-    settings.Destination = details.destination;
-    // All three reach the store at once, in this order, so the account and the number always belong together.
-    SettingsStore& store = userSettingsStore();
-    bool stored = store.WriteSetting(QStringLiteral("UserName"), settings.UserName);
-    stored = store.WriteSetting(QStringLiteral("Password"), settings.Password) && stored;
-    stored = store.WriteSetting(QStringLiteral("Destination"), settings.Destination) && stored;
-    stored = store.sync() && stored;
-    if (!stored) {
-        // The values are in use for this run and are written again at the exit; the user learns that the store
-        // refused them now rather than after a restart.
-        MessageBox::show(parent, QStringLiteral("Error: The logon details could not be saved to ") + store.path(),
-                         QStringLiteral("Error"), MsgIcon::Exclamation);
-    }
-}
-
-} // namespace
-
-void frmList::ddmSub_Click(int index)
-{
-    m_service.pauseTick();
-    QAction* clicked = m_providerEntries.value(index);
-    if (!clicked)
-        return;
-    const QString path = ProviderScriptPath(clicked->text());
-    Settings& settings = m_service.settings();
-    frmProvider dialog(LogonDetails{settings.UserName, settings.Password, settings.Destination}, this);
-    // A script that is gone has no header either.
-    const std::optional<ScriptHeader> header = ReadScriptHeader(path);
-    if (header && header->present)
-        dialog.setLinks(header->startAddress, path);
-    else
-        MessageBox::show(this, QString::fromUtf16(kHeaderMissingMessage), QStringLiteral("Warning"),
-                         MsgIcon::Exclamation);
-    // The confirmed details are kept before the window is active again.
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted)
-        keepLogonDetails(this, settings, dialog.chosen());
-    Form_Activate();
-    if (accepted) {
-        settings.Provider = path;
-        // The one clicked, and only it, carries the tick.
-        for (QAction* entry : std::as_const(m_providerEntries))
-            entry->setChecked(entry == clicked);
-    } else {
-        // A checkable entry ticks itself when clicked; a cancelled choice leaves the ticks as they were.
-        applyProviderChecks();
-    }
-    m_service.restartTick();
 }
 
 QString frmList::ForwardMessage(const QString& scriptPath, const QString& message)

@@ -21,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolBar;
+class ProviderMenu;
 class QTreeView;
 class TextingService;
 class TrayIcon;
@@ -62,8 +63,8 @@ public:
     // A fresh capture confirmed in the Retrieval Settings dialog joins the end of the list as a new entry
     // and the list is saved, a failure told in a box.
     bool addEntry(const EntrySettings& settings);
-    // Saves with a person watching: a failure is told in a box. True when the list is on disk.
-    bool saveTellingUser();
+    // Tells in a box why the last save failed.
+    void tellSaveFailed();
     // The confirmed exit waits for the work in progress: true from the confirmation until the work is done.
     bool exitPending() const { return m_exitPending; }
 
@@ -85,14 +86,9 @@ public:
     void OpenAddOn();
     void HelpContents();
     void ReleaseNotes();
-    // The Provider menu: one entry per provider script in the install folder, the one in use ticked. Entries
-    // are re-captioned from the scripts present and never removed. With no script at all the menu stays as
-    // it was and the result is false.
-    bool LoadProviders();
-    // A Provider menu entry clicked: the logon details dialog for that provider; OK makes it the one in use.
-    void ddmSub_Click(int index);
-    // The Provider menu's entries, entry 0 first.
-    const QList<QAction*>& providerEntries() const { return m_providerEntries; }
+    // The Provider menu.
+    ProviderMenu& providers() { return *m_providers; }
+    const ProviderMenu& providers() const { return *m_providers; }
 
     // Sends one message through the embedded browser by playing a provider script (no entry is stamped).
     QString ForwardMessage(const QString& scriptPath, const QString& message);
@@ -103,14 +99,14 @@ public:
     KeySender* keySender() const { return m_keys; }
 
     // Widgets and timers; their object names are the ones the rest of the program and its tests know.
-    QTreeView* ListView1() const { return m_list; }
-    QWidget* Picture1() const { return m_browserArea; }
+    QTreeView* entryList() const { return m_list; }
+    QWidget* browserArea() const { return m_browserArea; }
     QLabel* banner() const { return m_banner; }
     BrowserHost* browser() const { return m_browser; }
     QAction* toolbarButton(ToolbarButton button) const;
     QAction* menuItem(const QString& name) const;
     QLabel* statusPanel(int number) const;
-    QProgressBar* ProgressBar1() const { return m_progress; }
+    QProgressBar* progressBar() const { return m_progress; }
     TrayIcon* trayIcon() const { return m_tray; }
     // Counts the seconds of a page wait ("Timer2").
     QTimer& pageTimer() { return m_pageTimer; }
@@ -150,7 +146,6 @@ private:
     void blinkBanner();
     void showClockAndSaveState();
     void moveEntry(int offset);
-    void applyProviderChecks();
     // After a run or paging command returns: an exit confirmed meanwhile carried out.
     void afterSchedulerWork();
     // The confirmed exit's own steps: entries, settings, tray icon. False when the user chose to stay
@@ -173,8 +168,7 @@ private:
     PageWatch m_pageWatch;
     FrmListForwarding m_forwardingWindow{*this};
     std::unique_ptr<BrowserForwarding> m_forwardingBrowser;
-    QMenu* m_providerMenu = nullptr;
-    QList<QAction*> m_providerEntries;
+    ProviderMenu* m_providers = nullptr;
     QLabel* m_panels[3] = {};
     QProgressBar* m_progress = nullptr;
     QList<QAction*> m_buttons; // the tool bar's places, 1 to 10

@@ -31,9 +31,11 @@ void frmList::connectCommands()
             &TextingService::RefreshList);
     connect(menuItem(QStringLiteral("ddmContents")), &QAction::triggered, this, &frmList::HelpContents);
     connect(menuItem(QStringLiteral("ddmReleaseNotes")), &QAction::triggered, this, &frmList::ReleaseNotes);
-    connect(toolbarButton(ToolbarButton::Refresh), &QAction::triggered, &m_service, &TextingService::RefreshList);
+    connect(toolbarButton(ToolbarButton::Refresh), &QAction::triggered, &m_service,
+            &TextingService::RefreshList);
     connect(m_list, &QTreeView::doubleClicked, this, &frmList::EditEntry);
-    connect(toolbarButton(ToolbarButton::DeleteEntry), &QAction::triggered, this, [this] { DeleteEntry(true); });
+    connect(toolbarButton(ToolbarButton::DeleteEntry), &QAction::triggered, this,
+            [this] { DeleteEntry(true); });
     connect(toolbarButton(ToolbarButton::MoveUp), &QAction::triggered, this, &frmList::MoveEntryUp);
     connect(toolbarButton(ToolbarButton::MoveDown), &QAction::triggered, this, &frmList::MoveEntryDown);
     connect(toolbarButton(ToolbarButton::RemoteControl), &QAction::triggered, this, &frmList::OpenAddOn);
@@ -78,13 +80,9 @@ void frmList::EditEntry()
         m_progress->show();
     });
     // The confirmed settings are in the list and saved before the window is active again.
-    if (dialog.exec() == QDialog::Accepted && row < m_service.entries().size()) {
-        Entry edited = m_service.entries()[row];
-        applyEntrySettings(edited, dialog.chosen());
-        for (int field = 0; field < kEntryFieldCount; ++field)
-            m_service.setEntryField(row, field, edited[field]);
-        saveTellingUser();
-    }
+    if (dialog.exec() == QDialog::Accepted && !m_service.editEntry(row, dialog.chosen()) &&
+        row < m_service.entries().size())
+        tellSaveFailed();
     Form_Activate();
     m_service.restartTick();
 }

@@ -1,10 +1,10 @@
 #include "ui/window_utils.h"
 
 #include "common/install_paths.h"
-#include "ui/message_box.h"
 #include "common/shell_utils.h"
 #include "common/wait.h"
 #include "platform/native_windows.h"
+#include "ui/message_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "model/date_text.h"
 #include "common/numeric_value.h"
-#include "common/system_text.h"
 #include "common/run_state.h"
+#include "common/system_text.h"
 #include "common/wait.h"
+#include "model/date_text.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -311,7 +311,8 @@ private slots:
         QTimer::singleShot(20, this, [&] { run.StopRequested = true; });
         QElapsedTimer elapsed;
         elapsed.start();
-        const QDeadlineTimer deadline = noDeadline ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(30000);
+        const QDeadlineTimer deadline =
+            noDeadline ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(30000);
         QCOMPARE(waitFor([] { return false; }, deadline, &run), WaitEnd::Stopped);
         QVERIFY(elapsed.elapsed() < 20000);
         QVERIFY(run.StopRequested); // the caller acts on it

@@ -3,23 +3,23 @@
 // selections file, and, once the time is due, the message at the SMS simulator. Needs a real X server
 // (./test.sh runs it under Xvfb) and the local page server and simulator.
 
-#include "model/date_text.h"
-#include "support/fixed_clock.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/capture_selection.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_time.h"
-#include "ui/frm_list.h"
-#include "model/selections_file.h"
 #include "forwarding/sms_simulator.h"
 #include "modal_driver.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "platform/native_windows.h"
 #include "support/fake_browser_process.h"
+#include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/capture_selection.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>

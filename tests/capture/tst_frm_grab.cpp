@@ -1,15 +1,15 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_time.h"
-#include "ui/frm_list.h"
-#include "model/selections_file.h"
-#include "ui/capture_selection.h"
 #include "modal_driver.h"
+#include "model/selections_file.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/capture_selection.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,7 +161,8 @@ private slots:
         QFETCH(int, days);
         TestHome home;
         TestMainWindow window;
-        window.service().model().setEntries({entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
+        window.service().model().setEntries(
+            {entry("shown", QString::number(days), {}), entry("chosen", "1", {})});
 
         // An entry's cycle shows as its name.
         {
@@ -314,11 +315,12 @@ private slots:
             shownTimes = dialog->times();
             shownCycle = dialog->cboCycle()->currentText();
             shownText = dialog->txtWebText()->toPlainText();
-            tickStopped = !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
+            tickStopped =
+                !window.service().serviceTick().isActive() && window.statusText() == "Status: Stopped";
             QVERIFY(dialog->isModal());
             dialog->cmdOK()->click();
         });
-        QTreeView* list = window.ListView1();
+        QTreeView* list = window.entryList();
         const QRect rect = list->visualRect(list->model()->index(1, 0));
         const QPoint onTheRow(20, rect.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTheRow);
@@ -335,8 +337,9 @@ private slots:
         expected[Time1 + 1] = "5:00:00 PM";
         expected[Time1 + 2] = QString();
         QCOMPARE(window.entries(), (QList<Entry>{other, expected}));
-        QCOMPARE(listCell(window.ListView1(), 1, Time1 + 1), "5:00:00 PM");
-        QCOMPARE(readFile(selectionsFilePath()), savedForm({other, expected}, window.service().systemDateOrder()));
+        QCOMPARE(listCell(window.entryList(), 1, Time1 + 1), "5:00:00 PM");
+        QCOMPARE(readFile(selectionsFilePath()),
+                 savedForm({other, expected}, window.service().systemDateOrder()));
         QCOMPARE(window.statusText(), "Status: Starting");
         QVERIFY(window.service().serviceTick().isActive());
     }
@@ -501,7 +504,7 @@ private slots:
         QCOMPARE(added[Time1], addTimes ? "2:07:45 PM" : "");
         QCOMPARE(added[Time1 + 1], addTimes ? "9:07:45 PM" : "");
         QCOMPARE(added[Time1 + 2], QString());
-        QCOMPARE(listCell(window->ListView1(), 0, Status), "New");
+        QCOMPARE(listCell(window->entryList(), 0, Status), "New");
         QCOMPARE(readFile(selectionsFilePath()), savedForm({added}, window->service().systemDateOrder()));
         // Activated once, which restarted the service.
         QTRY_COMPARE(activations, 1);

@@ -1,16 +1,16 @@
-#include "ui/message_box.h"
-#include "support/test_program.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_grab.h"
-#include "ui/frm_test.h"
-#include "ui/frm_list.h"
 #include "modal_driver.h"
 #include "retrieval/find_text.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
 #include "support/unreachable_address.h"
+#include "ui/frm_grab.h"
+#include "ui/frm_list.h"
+#include "ui/frm_test.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -175,7 +175,7 @@ private slots:
         whenModal<frmGrab>(&guard, [&](frmGrab* dialog) {
             dialog->setClock(&clock);
             QTimer::singleShot(300, dialog, [&] {
-                QVERIFY(window.ProgressBar1()->isHidden());
+                QVERIFY(window.progressBar()->isHidden());
                 QCOMPARE(dialog->cursor().shape(), Qt::WaitCursor);
                 QVERIFY(!dialog->cmdOK()->isEnabled());
                 QVERIFY(!dialog->cmdTest()->isEnabled());
@@ -184,11 +184,11 @@ private slots:
                 checkedMidway = true;
             });
             shown = runTest(*dialog, [&] {
-                progressHiddenWhileShown = window.ProgressBar1()->isHidden();
+                progressHiddenWhileShown = window.progressBar()->isHidden();
                 cursorWhileShown = dialog->cursor().shape();
             });
-            progressShownAfter = !window.ProgressBar1()->isHidden();
-            progressAfter = window.ProgressBar1()->value();
+            progressShownAfter = !window.progressBar()->isHidden();
+            progressAfter = window.progressBar()->value();
             statusAfter = window.statusText();
             entriesAfter = window.entries();
             okEnabledAfter = dialog->cmdOK()->isEnabled();

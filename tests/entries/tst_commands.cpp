@@ -60,7 +60,7 @@ private slots:
         window.selectRow(selected);
         window.toolbarButton(up ? ToolbarButton::MoveUp : ToolbarButton::MoveDown)->trigger();
         QCOMPARE(window.entries()[expectedRow], before[selected]);
-        QCOMPARE(listCell(window.ListView1(), expectedRow, WebText), before[selected][WebText]);
+        QCOMPARE(listCell(window.entryList(), expectedRow, WebText), before[selected][WebText]);
         QCOMPARE(window.selectedRow(), expectedRow);
         QCOMPARE(window.entries().size(), count);
         if (expectedRow != selected)
@@ -80,13 +80,13 @@ private slots:
         window.selectRow(1);
         window.toolbarButton(ToolbarButton::DeleteEntry)->trigger();
         QCOMPARE(window.entries(), (QList<Entry>{before[0], before[2]}));
-        QCOMPARE(window.ListView1()->model()->rowCount(), 2);
+        QCOMPARE(window.entryList()->model()->rowCount(), 2);
         QVERIFY(!window.toolbarButton(ToolbarButton::DeleteEntry)->isEnabled());
         QCOMPARE(window.statusText(), "Status: Starting");
         QVERIFY(window.service().serviceTick().isActive());
         QVERIFY(!QFile::exists(selectionsFilePath()));
 
-        window.ListView1()->clearSelection();
+        window.entryList()->clearSelection();
         window.menuItem("ddmDelete")->trigger(); // nothing selected: nothing removed
         QCOMPARE(window.entries().size(), 2);
     }

@@ -1,8 +1,8 @@
 #include "common/run_state.h"
 #include "common/settings.h"
+#include "model/entry_settings.h"
 #include "model/selections_file.h"
 #include "support/test_home.h"
-#include "model/entry_settings.h"
 #include "support/test_program.h"
 #include "ui/browser/browser_host.h"
 #include "ui/frm_list.h"
@@ -105,7 +105,7 @@ private slots:
         for (const QSize size : {QSize(1000, 600), QSize(640, 420)}) {
             window.resize(size);
             QCoreApplication::processEvents();
-            QTreeView* list = window.ListView1();
+            QTreeView* list = window.entryList();
             const int w = list->width();
             QCOMPARE(list->model()->columnCount(), 27);
             QCOMPARE(list->columnWidth(PageAddress), w * 30 / 100);
@@ -113,16 +113,16 @@ private slots:
             QCOMPARE(list->columnWidth(Forwarded), w * 15 / 100);
             QCOMPARE(list->columnWidth(Status), w * 10 / 100);
             QCOMPARE(list->columnWidth(WebText), w - 2 * (w * 15 / 100) - w * 30 / 100 - w * 10 / 100);
-            QCOMPARE(window.Picture1()->geometry(), list->geometry());
+            QCOMPARE(window.browserArea()->geometry(), list->geometry());
             QCOMPARE(list->width(), window.centralWidget()->width());
             // The three status panels share the width.
             QCOMPARE(window.statusPanel(1)->width(), window.statusPanel(2)->width());
             QCOMPARE(window.statusPanel(2)->width(), window.statusPanel(3)->width());
             QVERIFY(window.statusPanel(3)->geometry().contains(
-                window.ProgressBar1()->geometry().translated(window.statusPanel(3)->pos())));
+                window.progressBar()->geometry().translated(window.statusPanel(3)->pos())));
         }
-        QCOMPARE(window.ListView1()->model()->headerData(0, Qt::Horizontal).toString(), "Web txt");
-        QCOMPARE(window.ListView1()->model()->headerData(26, Qt::Horizontal).toString(), "Time 20");
+        QCOMPARE(window.entryList()->model()->headerData(0, Qt::Horizontal).toString(), "Web txt");
+        QCOMPARE(window.entryList()->model()->headerData(26, Qt::Horizontal).toString(), "Time 20");
         QVERIFY(!window.browser()->isCreated()); // the browser waits until a message is sent
     }
 
@@ -244,8 +244,8 @@ private slots:
         QCOMPARE(added[Time1], "07:30");
         QCOMPARE(added[Time1 + 1], "19:45");
         QCOMPARE(added[Time1 + 2], QString());
-        QCOMPARE(listCell(window.ListView1(), 2, Status), "New");
-        QCOMPARE(listCell(window.ListView1(), 2, WebText), capture.webText);
+        QCOMPARE(listCell(window.entryList(), 2, Status), "New");
+        QCOMPARE(listCell(window.entryList(), 2, WebText), capture.webText);
 
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
         QCOMPARE(onDisk.entries.size(), 3);

@@ -1,18 +1,18 @@
 // Forwardings through the real main window and its embedded browser, against the SMS simulator.
 
 #include "common/clock.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
-#include "ui/browser/browser_host.h"
-#include "ui/browser/key_sender.h"
-#include "ui/browser/window_forwarding.h"
 #include "provider_script_file.h"
 #include "schedule/due_slots.h"
 #include "sms_simulator.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/browser/browser_host.h"
+#include "ui/browser/key_sender.h"
+#include "ui/browser/window_forwarding.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QLabel>
@@ -52,10 +52,10 @@ public:
     using FrmListForwarding::FrmListForwarding;
     QStringList waits;
     QList<int> progress;
-    void pause(int ms) override
+    void pause(int ms, const RunState* stop) override
     {
         waits << "pause " + QString::number(ms);
-        FrmListForwarding::pause(ms);
+        FrmListForwarding::pause(ms, stop);
     }
     void sleep(int ms) override
     {
@@ -142,16 +142,16 @@ private:
     // The list is in front when it comes after the browser area among the central widget's children.
     bool listInFront()
     {
-        const QObjectList children = window().ListView1()->parentWidget()->children();
-        return children.indexOf(window().ListView1()) > children.indexOf(window().Picture1());
+        const QObjectList children = window().entryList()->parentWidget()->children();
+        return children.indexOf(window().entryList()) > children.indexOf(window().browserArea());
     }
 
     void verifyWindowBackToNormal()
     {
-        QVERIFY(window().ListView1()->isEnabled());
+        QVERIFY(window().entryList()->isEnabled());
         QVERIFY(listInFront());
-        for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry, ToolbarButton::MoveUp,
-                                           ToolbarButton::MoveDown})
+        for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry,
+                                           ToolbarButton::MoveUp, ToolbarButton::MoveDown})
             QVERIFY(window().toolbarButton(button)->isEnabled());
         QVERIFY(!window().pageTimer().isActive());
         QVERIFY(!window().bannerBlink().isActive());
@@ -232,12 +232,12 @@ private slots:
             if (checkedWhileSending)
                 return;
             checkedWhileSending = true;
-            QVERIFY(!window().ListView1()->isEnabled());
+            QVERIFY(!window().entryList()->isEnabled());
             QVERIFY(!listInFront());
-            const QObjectList inArea = window().Picture1()->children();
+            const QObjectList inArea = window().browserArea()->children();
             QVERIFY(inArea.indexOf(window().banner()) > inArea.indexOf(window().browser()->view()));
-            for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry, ToolbarButton::MoveUp,
-                                           ToolbarButton::MoveDown})
+            for (const ToolbarButton button : {ToolbarButton::Refresh, ToolbarButton::DeleteEntry,
+                                               ToolbarButton::MoveUp, ToolbarButton::MoveDown})
                 QVERIFY(!window().toolbarButton(button)->isEnabled());
             QVERIFY(window().bannerBlink().isActive());
             QVERIFY(window().securityWatch().isActive());
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(window().entries()[1][Forwarded] != u"Not Yet");
         QCOMPARE(window().entries()[0][Forwarded], "Not Yet");
         QCOMPARE(window().statusText(), kSavedStatus);
-        QCOMPARE(window().ProgressBar1()->value(), 100);
+        QCOMPARE(window().progressBar()->value(), 100);
         verifyWindowBackToNormal();
         // Every forwarding starts a fresh session: the logon page is asked for without the last session's
         // cookie.
@@ -324,7 +324,8 @@ private slots:
     {
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(),
+                                      window().service().runState());
         const QStringList script{"[Provider]", m_sim.http("/logon"), "PAUSE",  "[UserName]", "VK_TAB",
                                  "[Password]", "VK_SUBMIT",          "PAUSE",  "VK_TAB",     "PAUSE",
                                  "PAUSE",      "[Destination]",      "VK_TAB", "[Message]",  "PAUSE",
@@ -345,7 +346,8 @@ private slots:
         appSettings().Destination.clear();
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(),
+                                      window().service().runState());
         QCOMPARE(interpreter.ForwardMessage(writeScript(exampleScript(m_sim.http("/logon"))), "to nobody"),
                  "Suceeded");
         QCOMPARE(browser.typed, (QStringList{"Ann.Smith", "Pa55+word", "", "to nobody"}));
@@ -374,7 +376,8 @@ private slots:
         QFETCH(QStringList, lines);
         RecordingWindow recorder(window());
         RecordingBrowser browser(*window().browser(), *window().keySender());
-        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(), window().service().runState());
+        ScriptInterpreter interpreter(recorder, browser, systemClock(), appSettings(),
+                                      window().service().runState());
         window().service().setStatusText(kSavedStatus);
         QCOMPARE(interpreter.ForwardMessage(writeScript(lines), "unused"), "Start Address Refused");
         QVERIFY(browser.navigated.isEmpty());

@@ -2,19 +2,19 @@
 // the real main window and its embedded browser, against simulated providers whose message field sends the
 // form on Enter, whose sign-in is slow or never ends, and whose sending ends on a confirmation page.
 
-#include "model/date_text.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
-#include "ui/browser/browser_host.h"
+#include "model/date_text.h"
 #include "provider_script_file.h"
 #include "schedule/due_slots.h"
 #include "sms_simulator.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
+#include "ui/browser/browser_host.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
 
 #include <QTest>
 #include <QWebEngineView>

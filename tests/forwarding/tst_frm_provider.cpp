@@ -7,6 +7,7 @@
 #include "ui/frm_list.h"
 #include "ui/frm_provider.h"
 #include "ui/message_box.h"
+#include "ui/provider_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ void writeScript(const QString& name, const QByteArray& text)
 QList<bool> ticks(const frmList& window)
 {
     QList<bool> out;
-    for (const QAction* entry : window.providerEntries())
+    for (const QAction* entry : window.providers().entries())
         out << entry->isChecked();
     return out;
 }
@@ -107,7 +108,7 @@ private slots:
             dialog.Text2()->setText("other");
             click(&dialog, "Cancel");
         });
-        window.providerEntries()[1]->trigger();
+        window.providers().entries()[1]->trigger();
         QVERIFY(shown);
         QCOMPARE(appSettings().Provider, scriptPath("Alpha"));
         QCOMPARE(appSettings().UserName, "alice");
@@ -126,7 +127,7 @@ private slots:
         appSettings().Provider = scriptPath("Alpha");
         TestMainWindow window;
         whenDialogOpens([](frmProvider& dialog) { dialog.close(); });
-        window.ddmSub_Click(1);
+        window.providers().ddmSub_Click(1);
         QCOMPARE(appSettings().Provider, scriptPath("Alpha"));
         QCOMPARE(ticks(window), (QList<bool>{true, false}));
         QVERIFY(window.service().serviceTick().isActive());
@@ -168,7 +169,7 @@ private slots:
             dialog.Text3()->setText(number);
             click(&dialog, "OK");
         });
-        window.providerEntries()[2]->trigger();
+        window.providers().entries()[2]->trigger();
 
         QCOMPARE(ticks(window), (QList<bool>{false, false, true}));
         QCOMPARE(appSettings().Provider, scriptPath("Gamma"));
@@ -215,7 +216,7 @@ private slots:
             stayedOpen = dialog.isVisible();
             click(&dialog, "Cancel");
         });
-        window.ddmSub_Click(0);
+        window.providers().ddmSub_Click(0);
         QVERIFY(stayedOpen);
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -246,7 +247,7 @@ private slots:
             QCOMPARE(dialog.findChild<QPushButton*>("Cancel")->toolTip(), "Cancel without saving");
             click(&dialog, "Cancel");
         });
-        window.ddmSub_Click(0);
+        window.providers().ddmSub_Click(0);
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
@@ -259,19 +260,19 @@ private slots:
         file.write("[Provider]\r\nhttp://127.0.0.1:1/x\r\n");
         file.close();
         TestMainWindow window;
-        QCOMPARE(window.providerEntries().first()->text(), " x");
+        QCOMPARE(window.providers().entries().first()->text(), " x");
         QString webSite, script;
         whenDialogOpens([&](frmProvider& dialog) {
             webSite = dialog.Label40()->text();
             script = dialog.Label7()->text();
             click(&dialog, "OK");
         });
-        window.ddmSub_Click(0);
+        window.providers().ddmSub_Click(0);
         QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(webSite, "http://127.0.0.1:1/x");
         QCOMPARE(script, real);
         QCOMPARE(appSettings().Provider, real);
-        QVERIFY(window.LoadProviders());
+        QVERIFY(window.providers().LoadProviders());
         QCOMPARE(ticks(window), QList<bool>{true});
     }
 
@@ -298,7 +299,7 @@ private slots:
             script = dialog.Label7()->text();
             click(&dialog, "OK");
         });
-        window.ddmSub_Click(1);
+        window.providers().ddmSub_Click(1);
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, "[Provider] header missing, try a different provider script.");
@@ -465,7 +466,7 @@ private slots:
             MessageBox::setNextAnswer(MsgAnswer::Ok);
             click(&dialog, "OK");
         });
-        window.providerEntries()[1]->trigger();
+        window.providers().entries()[1]->trigger();
 
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);

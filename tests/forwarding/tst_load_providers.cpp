@@ -6,6 +6,7 @@
 #include "support/test_program.h"
 #include "ui/frm_list.h"
 #include "ui/message_box.h"
+#include "ui/provider_menu.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,7 +30,7 @@ void removeScript(const QString& name)
 QStringList captions(const frmList& window)
 {
     QStringList out;
-    for (const QAction* entry : window.providerEntries())
+    for (const QAction* entry : window.providers().entries())
         out << (entry->isVisible() ? entry->text() : "(hidden)");
     return out;
 }
@@ -37,7 +38,7 @@ QStringList captions(const frmList& window)
 QList<bool> ticks(const frmList& window)
 {
     QList<bool> out;
-    for (const QAction* entry : window.providerEntries())
+    for (const QAction* entry : window.providers().entries())
         out << entry->isChecked();
     return out;
 }
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(captions(window), QStringList{" Vodafone New Zealand"});
         QCOMPARE(ticks(window), QList<bool>{true});
         const QList<QAction*> inMenu = window.findChild<QMenu*>("ddmProvider")->actions();
-        QCOMPARE(inMenu, window.providerEntries());
+        QCOMPARE(inMenu, window.providers().entries());
         QCOMPARE(inMenu.first()->objectName(), "ddmSub");
     }
 
@@ -94,7 +95,7 @@ private slots:
         for (const char* name : {"F Six", "G Seven", "H Eight"})
             writeScript(name);
         appSettings().Provider = installPath("SMS G Seven Logon Script.txt");
-        QVERIFY(window.LoadProviders());
+        QVERIFY(window.providers().LoadProviders());
         QCOMPARE(captions(window), (QStringList{" F Six", " G Seven", " H Eight", " D Four", " E Five"}));
         QCOMPARE(ticks(window), (QList<bool>{false, true, false, false, false}));
     }
@@ -108,10 +109,10 @@ private slots:
 
         writeScript("Only One");
         appSettings().Provider = installPath("SMS Only One Logon Script.txt");
-        QVERIFY(window.LoadProviders());
+        QVERIFY(window.providers().LoadProviders());
         removeScript("Only One");
         appSettings().Provider.clear();
-        QVERIFY(!window.LoadProviders());
+        QVERIFY(!window.providers().LoadProviders());
         QCOMPARE(captions(window), QStringList{" Only One"});
         QCOMPARE(ticks(window), QList<bool>{true});
     }

@@ -1,11 +1,11 @@
-#include "model/date_text.h"
-#include "support/test_settings.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "model/entry.h"
 #include "forwarding/script_interpreter.h"
+#include "model/date_text.h"
+#include "model/entry.h"
 #include "schedule/due_slots.h"
 #include "support/fixed_clock.h"
+#include "support/test_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,7 +184,7 @@ public:
         if (onPass)
             onPass();
     }
-    void pause(int ms) override { log << "pause " + QString::number(ms); }
+    void pause(int ms, const RunState*) override { log << "pause " + QString::number(ms); }
     void sleep(int ms) override { log << "sleep " + QString::number(ms); }
     bool waitUntil(const std::function<bool()>& done, int ms) override
     {

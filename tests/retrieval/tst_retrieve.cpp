@@ -1,5 +1,5 @@
-#include "model/date_text.h"
 #include "common/run_state.h"
+#include "model/date_text.h"
 #include "retrieval/find_text.h"
 #include "retrieval/retrieve.h"
 #include "support/fixed_clock.h"

@@ -1,18 +1,18 @@
 // The whole road of an entry through the real main window: the schedule finds it due, the page comes from
 // the local page server, and the message reaches the SMS simulator through the embedded browser.
 
-#include "model/date_text.h"
-#include "support/test_program.h"
-#include "ui/message_box.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "ui/frm_list.h"
-#include "model/selections_file.h"
 #include "forwarding/sms_simulator.h"
+#include "model/date_text.h"
+#include "model/selections_file.h"
 #include "support/fixed_clock.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
+#include "support/test_program.h"
 #include "support/unreachable_address.h"
+#include "ui/frm_list.h"
+#include "ui/message_box.h"
 
 #include <QTest>
 #include <QTimer>
@@ -87,8 +87,8 @@ private slots:
         TestMainWindow window;
         window.setClock(&clock);
         window.service().model().setEntries({entry("latest news", page(), "9:00:00 AM"),
-                           entry("latest news", page(), "3:00:00 PM"),
-                           entry("anything", unreachableAddress(), "9:01:00 AM")});
+                                             entry("latest news", page(), "3:00:00 PM"),
+                                             entry("anything", unreachableAddress(), "9:01:00 AM")});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

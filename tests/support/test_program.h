@@ -3,13 +3,12 @@
 // The main window of a test program, made as the program's start-up makes it.
 
 #include "common/clock.h"
-#include "support/test_settings.h"
 #include "core/texting_service.h"
+#include "support/test_settings.h"
 #include "ui/frm_list.h"
 
 #include <QAbstractItemModel>
 #include <QTreeView>
-
 
 class SwitchableClock final : public Clock
 {

@@ -1,16 +1,17 @@
 #include "ui/browser/browser_supervision.h"
 
-#include "ui/browser/browser_host.h"
 #include "forwarding/script_interpreter.h"
+#include "ui/browser/browser_host.h"
 
 #include <QTimer>
 
-BrowserSupervision::BrowserSupervision(BrowserHost& browser, QTimer& Timer2, PageWatch& watch, QObject* parent)
+BrowserSupervision::BrowserSupervision(BrowserHost& browser, QTimer& pageTimer, PageWatch& watch,
+                                       QObject* parent)
     : QObject(parent), m_watch(watch)
 {
     connect(&browser, &BrowserHost::pageComplete, this, [this](const QUrl&, bool ok) { PageComplete(ok); });
     connect(&browser, &BrowserHost::securityProblem, this, &BrowserSupervision::SecurityProblem);
-    connect(&Timer2, &QTimer::timeout, this, &BrowserSupervision::Timer2_Timer);
+    connect(&pageTimer, &QTimer::timeout, this, &BrowserSupervision::countPageSecond);
 }
 
 void BrowserSupervision::PageComplete(bool ok)
@@ -28,7 +29,7 @@ void BrowserSupervision::SecurityProblem()
     m_watch.SecurityProblemReported = true;
 }
 
-void BrowserSupervision::Timer2_Timer()
+void BrowserSupervision::countPageSecond()
 {
     ++m_watch.PageRetrieveTimeOut;
 }

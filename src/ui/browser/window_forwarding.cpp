@@ -1,9 +1,9 @@
 #include "ui/browser/window_forwarding.h"
 
 #include "core/texting_service.h"
-#include "ui/frm_list.h"
 #include "ui/browser/browser_host.h"
 #include "ui/browser/key_sender.h"
+#include "ui/frm_list.h"
 
 #include <QAction>
 #include <QLabel>
@@ -59,7 +59,7 @@ void FrmListForwarding::showNormalCaption()
 
 void FrmListForwarding::showSendingArea()
 {
-    m_window.ListView1()->setEnabled(false);
+    m_window.entryList()->setEnabled(false);
     // The browser is made now if it was not yet, so that the banner goes in front of it too.
     m_window.browser()->view();
     m_window.browser()->bringAreaToFront();
@@ -78,8 +78,8 @@ void FrmListForwarding::stopSendingTimers()
 
 void FrmListForwarding::showEntryList()
 {
-    m_window.ListView1()->setEnabled(true);
-    m_window.ListView1()->raise();
+    m_window.entryList()->setEnabled(true);
+    m_window.entryList()->raise();
 }
 
 void FrmListForwarding::setPageTimerRunning(bool running)
