@@ -72,8 +72,11 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const
 
 QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kEntryFieldCount)
-        return entryColumnTitle(section);
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < kEntryFieldCount)
+            return entryColumnTitle(section);
+        return {};
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
