@@ -116,6 +116,7 @@ int runSend(const QStringList& args)
     SendWindow window;
     BrowserForwarding browser(window.browser(), window.keys());
     RunState run;
+    window.browser().setRunState(&run);
     ScriptInterpreter interpreter(window, browser, systemClock(), settings, run);
     bool allSent = true;
     for (const QString& message : std::as_const(messages)) {

@@ -121,6 +121,7 @@ frmList::~frmList()
 void frmList::connectService()
 {
     m_service.setForwarding(&m_forwardingWindow, m_forwardingBrowser.get());
+    m_browser->setRunState(&m_service.runState());
     connect(&m_service, &TextingService::statusChanged, m_panels[0], &QLabel::setText);
     m_panels[0]->setText(m_service.statusText());
     connect(&m_service, &TextingService::progressChanged, m_progress, &QProgressBar::setValue);

@@ -3,6 +3,7 @@
 #include "common/wait.h"
 
 #include "common/login_address.h"
+#include "common/run_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,10 @@
 #include <QWebEngineView>
 
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -75,6 +80,19 @@ private:
     BrowserHost* m_host;
 };
 
+// After a browser has been let go, the time for its last parts to be taken down before the freed memory is
+// handed back to the system.
+constexpr int kGiveBackAfterReleaseMs = 1000;
+
+// The C library keeps memory that was freed for later use; what a browser let go freed would stay with the
+// program for good. Each browser made and let go again would leave a few megabytes more.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool isUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -131,21 +149,91 @@ private:
 
 } // namespace
 
-BrowserHost::BrowserHost(QWidget* area, QObject* parent) : QObject(parent), m_area(area) {}
+BrowserHost::BrowserHost(QWidget* area, QObject* parent) : QObject(parent), m_area(area)
+{
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        if (!releaseIfIdle())
+            restartIdleTime();
+    });
+}
 
 BrowserHost::~BrowserHost()
 {
-    // The page must go before its profile, the view before its page.
+    // The page must go before its profile, the view before its page; a browser let go a moment ago may
+    // still be waiting for the event loop to delete it.
     delete m_view;
     delete m_page;
     delete m_profile;
+    for (const QPointer<QObject>& object : std::as_const(m_retired))
+        delete object.data();
 }
 
 QWebEngineView* BrowserHost::view()
 {
     if (!m_view)
         createView();
+    restartIdleTime();
     return m_view;
+}
+
+void BrowserHost::setReleaseDelay(int ms)
+{
+    m_releaseDelay = ms;
+    if (m_view)
+        restartIdleTime();
+}
+
+void BrowserHost::restartIdleTime()
+{
+    if (m_releaseDelay < 0) {
+        m_idleTimer.stop();
+        return;
+    }
+    m_idleTimer.start(m_releaseDelay);
+}
+
+bool BrowserHost::releaseIfIdle()
+{
+    if (!m_view)
+        return true;
+    // A forwarding may wait a minute for a page without touching the browser; it is in use all the while.
+    if ((m_run && m_run->Activity == ActivityForward) || m_loading || m_pageWaits > 0)
+        return false;
+    release();
+    return true;
+}
+
+void BrowserHost::release()
+{
+    m_idleTimer.stop();
+    QWebEngineView* view = m_view;
+    QWebEnginePage* page = m_page;
+    QObject* profile = m_profile;
+    m_view = nullptr;
+    m_page = nullptr;
+    m_profile = nullptr;
+    // Nothing the old page still reports (its load being stopped, its renderer ending) concerns the next one.
+    if (page)
+        page->disconnect(this);
+    if (view)
+        view->hide();
+    // Deleted once control is back in the event loop, not in the middle of whatever called us; in the order
+    // the destructor uses, which deferred deletions keep. With the profile the page's renderer process ends.
+    m_retired.removeAll(nullptr);
+    for (QObject* object : {static_cast<QObject*>(view), static_cast<QObject*>(page), profile}) {
+        if (object) {
+            m_retired.append(object);
+            object->deleteLater();
+        }
+    }
+    if (profile) {
+        connect(profile, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(kGiveBackAfterReleaseMs, this, &giveBackFreedMemory); });
+    }
+    m_loading = false;
+    m_rendererGone = false;
+    m_freshPage = false;
 }
 
 void BrowserHost::createView()
@@ -239,8 +327,10 @@ void BrowserHost::navigate(const QUrl& address)
 
 void BrowserHost::stop()
 {
-    if (m_view)
+    if (m_view) {
         m_view->stop();
+        restartIdleTime();
+    }
 }
 
 BrowserHost::ReadyState BrowserHost::readyState() const
@@ -274,6 +364,7 @@ qint16 BrowserHost::flushCredentials()
 {
     if (!m_profile)
         return 1;
+    restartIdleTime();
     // The profile keeps no HTTP cache (see createView), so the cookies are all there is to forget.
     auto* profile = static_cast<QWebEngineProfile*>(m_profile.data());
     profile->cookieStore()->deleteAllCookies();
@@ -291,6 +382,17 @@ QVariant BrowserHost::runScript(const QString& script, int timeoutMs)
 {
     if (!m_page || m_rendererGone)
         return {};
+    // The browser is not let go under a wait, nor soon after one.
+    struct PageWait
+    {
+        BrowserHost& host;
+        explicit PageWait(BrowserHost& h) : host(h) { ++host.m_pageWaits; }
+        ~PageWait()
+        {
+            --host.m_pageWaits;
+            host.restartIdleTime();
+        }
+    } wait(*this);
     // The answer may come after this wait has given up; it then lands nowhere.
     struct Answer
     {

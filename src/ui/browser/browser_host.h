@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <QWebEnginePage>
 #include <QWebEngineView>
 class QWidget;
+struct RunState;
 
 // The embedded browser through which messages are sent. It lives in the main window's browser area and is
 // created the first time it is needed (it costs a few hundred megabytes), with the load-time settings applied
-// then. The rest of the program uses only these operations and notifications.
+// then. Once it has not been used for a while, and no forwarding runs, it is let go again (its page, view and
+// profile; the page's renderer process ends with them), and the next use creates it as the first did. The
+// rest of the program uses only these operations and notifications; nothing outside keeps the view.
 class BrowserHost : public QObject
 {
     Q_OBJECT
@@ -19,11 +24,24 @@ public:
     // Ready states as the program tests them: 1 while a page loads.
     enum ReadyState { Uninitialized = 0, Loading = 1, Complete = 4 };
 
+    // How long the browser stays after its last use.
+    static constexpr int kReleaseAfterIdleMs = 30000;
+
     explicit BrowserHost(QWidget* area, QObject* parent = nullptr);
     ~BrowserHost() override;
 
     bool isCreated() const { return m_view != nullptr; }
+    // The view, created first when there is none. Every use of the browser starts its idle time anew.
     QWebEngineView* view();
+
+    // The run state of the service that sends through this browser: while it forwards, the browser is kept.
+    void setRunState(const RunState* run) { m_run = run; }
+    // The idle time after which the browser is let go; a negative one keeps it for good.
+    void setReleaseDelay(int ms);
+    int releaseDelay() const { return m_releaseDelay; }
+    // Lets the browser go now unless it is busy: a forwarding runs, a page loads, or a wait for the page is
+    // in progress. True when it was let go (or there was none). The idle timer calls this.
+    bool releaseIfIdle();
 
     void navigate(const QUrl& address);
     void stop();
@@ -78,6 +96,8 @@ protected:
 
 private:
     void createView();
+    void release();
+    void restartIdleTime();
     void watchInput();
     // Runs `script` in the program's own script world, out of the page scripts' sight, and waits for its
     // value. Invalid when there is no answer within `timeoutMs`.
@@ -87,8 +107,15 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEnginePage> m_page;
     QPointer<QObject> m_profile;
+    // A browser let go, until the event loop has deleted it: view, page, profile.
+    QList<QPointer<QObject>> m_retired;
     bool m_loading = false;
     bool m_inputBlocked = false;
     bool m_rendererGone = false;
     bool m_freshPage = false;
+    // Waits for the page's answers in progress (they may nest).
+    int m_pageWaits = 0;
+    int m_releaseDelay = kReleaseAfterIdleMs;
+    const RunState* m_run = nullptr;
+    QTimer m_idleTimer;
 };
