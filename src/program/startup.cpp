@@ -6,9 +6,11 @@
 #include "common/shell_utils.h"
 #include "core/texting_service.h"
 #include "model/selections_file.h"
+#include "remote/remote_channel.h"
 #include "ui/capture_selection.h"
 #include "ui/frm_list.h"
 #include "ui/message_box.h"
+#include "ui/remote_busy.h"
 #include "ui/window_utils.h"
 
 #include <QApplication>
@@ -76,5 +78,10 @@ int runQuillmote(QApplication& app)
     // The remote-control add-on is a separate program; when it is installed the tool bar gets its button.
     if (FileExists(installPath(QStringLiteral("Farcaller"))))
         window->equipAddOn();
+    // The add-on's commands arrive on a local socket and run the service's commands, never the window's;
+    // a second copy cannot get this far, so a socket that does not answer is a leftover and is replaced.
+    RemoteChannel remote([&service](RemoteCommand command) { runRemoteCommand(service, command); },
+                         IsDialogOpen);
+    remote.InstallCommandHook();
     return QApplication::exec();
 }
