@@ -38,7 +38,11 @@ int main(int argc, char* argv[])
         QStringLiteral("socket"),
         QStringLiteral("The program's command socket (default: %1).").arg(RemoteChannel::defaultSocketPath()),
         QStringLiteral("path"));
+    const QCommandLineOption zeroOption(
+        QStringLiteral("zero-terminated"),
+        QStringLiteral("Send a terminating zero after the text, counted with it."));
     parser.addOption(rawCount);
+    parser.addOption(zeroOption);
     parser.addOption(socketOption);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command text."));
     parser.process(app);
@@ -62,12 +66,16 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("not allowed to reach the program's command socket %1").arg(path));
         return fail(QStringLiteral("no Quillmote is running for this user (nothing listens on %1)").arg(path));
     }
-    socket.write(encodeCommandFrame(parser.positionalArguments().constFirst(), count));
-    if (!socket.waitForBytesWritten(kTimeout))
-        return fail(QStringLiteral("the program did not take the command"));
+    QString text = parser.positionalArguments().constFirst();
+    if (parser.isSet(zeroOption))
+        text += QChar(0);
+    socket.write(encodeCommandFrame(text, count));
+    // The program answers as soon as it has the whole frame, and closes: the answer may already be here
+    // when the writing is reported done, or come with the end of the connection.
+    socket.waitForBytesWritten(kTimeout);
     while (socket.bytesAvailable() < 4) {
-        if (!socket.waitForReadyRead(kTimeout))
-            return fail(QStringLiteral("the program refused the command or did not answer"));
+        if (!socket.waitForReadyRead(kTimeout) && socket.bytesAvailable() < 4)
+            return fail(QStringLiteral("the program refused the command (no answer)"));
     }
     return 0;
 }
