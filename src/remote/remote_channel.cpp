@@ -129,8 +129,11 @@ void RemoteChannel::CommandWindowProc(QLocalSocket* socket)
         return;
     // Each arrival queues its own text: two commands sent back to back run once each, in their order.
     const QString text = frame.text;
-    QMetaObject::invokeMethod(
-        this, [this, text] { runDeferredCommand(text); }, Qt::QueuedConnection);
+    std::function<void()> deferred = [this, text] { runDeferredCommand(text); };
+    if (m_defer)
+        m_defer(std::move(deferred));
+    else
+        QMetaObject::invokeMethod(this, std::move(deferred), Qt::QueuedConnection);
 }
 
 void RemoteChannel::runDeferredCommand(const QString& text)

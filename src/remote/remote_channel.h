@@ -38,6 +38,11 @@ public:
     bool isInstalled() const { return m_server.isListening(); }
     QString socketPath() const { return m_server.fullServerName(); }
 
+    // Where deferred commands wait for their turn: the event loop's queue, unless a test holds them to run
+    // them when it chooses.
+    using Deferral = std::function<void(std::function<void()>)>;
+    void setDeferral(Deferral defer) { m_defer = std::move(defer); }
+
     // How long a sender may take to deliver the bytes its frame announces.
     void setFrameTimeout(int milliseconds) { m_frameTimeout = milliseconds; }
 
@@ -54,6 +59,7 @@ private:
     Runner m_run;
     BusyCheck m_isDialogOpen;
     QLocalServer m_server;
+    Deferral m_defer;
     int m_frameTimeout = 2000;
 };
 

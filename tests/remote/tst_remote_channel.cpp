@@ -203,6 +203,32 @@ private slots:
         QCOMPARE(handled.size(), 3);
     }
 
+    void bothArrivedBeforeTheFirstRuns_eachRunsItsOwnText()
+    {
+        // The deferred commands are held until both senders have their answers: the second arrival must not
+        // change what the first one runs.
+        Recorder recorder;
+        RemoteChannel channel(recorder.runner(), recorder.busyCheck());
+        QList<std::function<void()>> held;
+        channel.setDeferral([&held](std::function<void()> deferred) { held.append(std::move(deferred)); });
+        QVERIFY(channel.InstallCommandHook(socketPath()));
+        QSignalSpy handled(&channel, &RemoteChannel::commandHandled);
+
+        RawSender first(socketPath());
+        QVERIFY(first.send(encodeCommandFrame(QStringLiteral("PAGE NEXT"))));
+        QTRY_VERIFY(first.answered());
+        RawSender second(socketPath());
+        QVERIFY(second.send(encodeCommandFrame(QStringLiteral("PAGE PREVIOUS"))));
+        QTRY_VERIFY(second.answered());
+        QCOMPARE(handled.size(), 0); // answered before anything ran
+        QCOMPARE(held.size(), 2);
+
+        for (const auto& deferred : std::as_const(held))
+            deferred();
+        QCOMPARE(recorder.commands,
+                 (QList<RemoteCommand>{RemoteCommand::PageNext, RemoteCommand::PagePrevious}));
+    }
+
     void commandArrivingWhileOneRuns_runsOnceAfterIt()
     {
         // A long command (PAGE ALL) keeps the event loop going while it waits; two commands arrive meanwhile.
