@@ -83,5 +83,7 @@ int runQuillmote(QApplication& app)
     RemoteChannel remote([&service](RemoteCommand command) { runRemoteCommand(service, command); },
                          IsDialogOpen);
     remote.InstallCommandHook();
+    // From the confirmed exit on, no command is taken any more.
+    QObject::connect(window, &frmList::exitConfirmed, window, [&remote] { remote.RemoveCommandHook(); });
     return QApplication::exec();
 }

@@ -513,6 +513,7 @@ bool frmList::finishExit()
     m_tray->RemoveTrayIcon();
     m_service.serviceTick().stop();
     m_clockTick.stop();
+    emit exitConfirmed();
     return true;
 }
 

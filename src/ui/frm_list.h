@@ -124,6 +124,8 @@ public:
 
 signals:
     void activated();
+    // The exit was confirmed and its steps are done: the window closes now.
+    void exitConfirmed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -261,8 +261,10 @@ private slots:
         TestMainWindow window;
         window.show();
         QTRY_VERIFY(window.service().serviceTick().isActive());
+        QSignalSpy confirmed(&window, &frmList::exitConfirmed);
         MessageBox::setNextAnswer(MsgAnswer::No);
         QVERIFY(!window.close());
+        QCOMPARE(confirmed.size(), 0);
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, "Are you sure you want to exit?");
@@ -287,9 +289,11 @@ private slots:
             appSettings().UserName = "dana";
             window.show();
             QTRY_VERIFY(window.service().serviceTick().isActive());
+            QSignalSpy confirmed(&window, &frmList::exitConfirmed);
             MessageBox::setNextAnswer(MsgAnswer::Yes);
             QVERIFY(window.close());
             QVERIFY(!window.trayIcon()->isAdded());
+            QCOMPARE(confirmed.size(), 1); // what listens for commands stops taking them
         }
         QVERIFY(QFile::exists(selectionsFilePath()));
         QVERIFY(QFile::exists(SettingsStore::defaultPath()));
