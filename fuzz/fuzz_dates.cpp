@@ -4,8 +4,8 @@
 // Input: two bytes pick the locale, one byte the date order, nine bytes make a moment, the rest is the text
 // (UTF-8).
 
-#include "model/date_text.h"
 #include "fuzz_check.h"
+#include "model/date_text.h"
 
 #include <QDateTime>
 #include <QLocale>

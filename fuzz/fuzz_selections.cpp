@@ -1,11 +1,11 @@
 // The selections file reader on any bytes, checked against the loader's rules spelled out one character at
 // a time, and the save: every loaded list saves and reads back equal.
 
-#include "model/date_text.h"
 #include "common/system_text.h"
+#include "fuzz_check.h"
+#include "model/date_text.h"
 #include "model/loaded_dates.h"
 #include "model/selections_file.h"
-#include "fuzz_check.h"
 
 #include <QBuffer>
 

@@ -2,10 +2,10 @@
 // date reader, and what was read written back and read again as it was, with no password left in clear.
 
 #include "common/clock.h"
-#include "model/date_text.h"
 #include "common/secret_box.h"
 #include "common/settings.h"
 #include "fuzz_check.h"
+#include "model/date_text.h"
 
 #include <QDir>
 #include <QFile>

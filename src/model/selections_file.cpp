@@ -1,9 +1,9 @@
 #include "model/selections_file.h"
 
-#include "model/date_text.h"
 #include "common/install_paths.h"
 #include "common/numeric_value.h"
 #include "common/system_text.h"
+#include "model/date_text.h"
 #include "model/loaded_dates.h"
 
 #include <QDir>

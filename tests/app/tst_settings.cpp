@@ -1,7 +1,7 @@
-#include "model/date_text.h"
 #include "common/install_paths.h"
 #include "common/numeric_value.h"
 #include "common/settings.h"
+#include "model/date_text.h"
 #include "support/fixed_clock.h"
 #include "support/test_home.h"
 

@@ -1,7 +1,7 @@
-#include "ui/message_box.h"
 #include "common/shell_utils.h"
-#include "ui/window_utils.h"
 #include "support/test_home.h"
+#include "ui/message_box.h"
+#include "ui/window_utils.h"
 
 #include <QApplication>
 #include <QDialog>

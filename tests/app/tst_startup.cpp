@@ -1,7 +1,7 @@
-#include "ui/message_box.h"
-#include "program/startup.h"
-#include "ui/window_utils.h"
 #include "platform/native_windows.h"
+#include "program/startup.h"
+#include "ui/message_box.h"
+#include "ui/window_utils.h"
 #ifdef FAKE_BROWSER_PATH
 #include "support/fake_browser_process.h"
 #endif

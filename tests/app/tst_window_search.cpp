@@ -1,6 +1,6 @@
-#include "ui/window_utils.h"
 #include "platform/native_windows.h"
 #include "support/x11_client.h"
+#include "ui/window_utils.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "ui/browser_capture.h"
 #include "platform/browser_frame.h"
 #include "platform/native_windows.h"
 #include "support/fake_browser_process.h"
 #include "support/x11_client.h"
+#include "ui/browser_capture.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>

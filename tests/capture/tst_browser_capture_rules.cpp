@@ -1,5 +1,5 @@
-#include "ui/browser_capture.h"
 #include "platform/browser_frame.h"
+#include "ui/browser_capture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "ui/message_box.h"
-#include "ui/frm_time.h"
 #include "support/fixed_clock.h"
+#include "ui/frm_time.h"
+#include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #include "common/install_paths.h"
-#include "ui/message_box.h"
-#include "ui/help_commands.h"
 #include "support/test_home.h"
+#include "ui/help_commands.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
 // A secure page that sends the browser on to an insecure one is refused. The browser of this test trusts the
 // simulator's self-signed certificate (QTWEBENGINE_CHROMIUM_FLAGS), so that the secure page loads at all.
 
-#include "ui/browser/browser_host.h"
-#include "ui/browser/browser_supervision.h"
 #include "forwarding/script_interpreter.h"
 #include "sms_simulator.h"
 #include "support/page_server.h"
+#include "ui/browser/browser_host.h"
+#include "ui/browser/browser_supervision.h"
 
 #include <QSignalSpy>
 #include <QTest>

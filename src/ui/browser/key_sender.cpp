@@ -1,7 +1,7 @@
 #include "ui/browser/key_sender.h"
 
-#include "ui/browser/browser_host.h"
 #include "forwarding/script_interpreter.h"
+#include "ui/browser/browser_host.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
