@@ -119,6 +119,23 @@ void TextingService::StopTextingService()
     emit serviceStopped();
 }
 
+void TextingService::stopForUpdate()
+{
+    m_serviceTick.stop();
+    setStatusText(kStatusStopped);
+    emit serviceStopped();
+}
+
+void TextingService::startAfterUpdate()
+{
+    // A stop the user asked for before the update found no work to end; left standing, it would end the
+    // first download of the restarted service.
+    m_run.StopRequested = false;
+    setStatusText(kStatusStarting);
+    m_serviceTick.start();
+    emit serviceStarted();
+}
+
 void TextingService::onServiceTick()
 {
     const int count = qBound(0, m_secondCount, 5);

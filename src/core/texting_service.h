@@ -44,6 +44,8 @@ public:
     int secondCount() const { return m_secondCount; }
     void setSecondCount(int count) { m_secondCount = count; }
     int systemDateOrder() const { return m_systemDateOrder; }
+    // The locale of the dates the program writes and reads.
+    QLocale locale() const override { return m_locale; }
 
     // Reads the selections file into the list. Returns why the file could not be read when it is there but
     // unreadable; it then holds the user's list and is never written over.
@@ -97,6 +99,11 @@ public:
     void finishAfterCurrentSlot() { m_scheduler.finishAfterCurrentSlot(); }
     // An automatic update keeps Start, Stop, Refresh and the paging commands out while it runs.
     void setUpdateInProgress(bool running) { m_run.UpdateInProgress = running; }
+    // The automatic update stops the service as Stop Texting Service does, without asking the work in
+    // progress to stop (there is none: it waits for an idle service), and starts it again afterwards, also
+    // when the user had stopped it.
+    void stopForUpdate();
+    void startAfterUpdate();
 
     // The embedded browser and the window's look while a message is sent; without them a forwarding ends
     // with "Browser Failure".
@@ -137,7 +144,6 @@ private:
     QString findText(const DueSlot& slot) override;
     QString forward(const DueSlot& slot, const QString& text, RunState& stop) override;
     QDateTime now() const override;
-    QLocale locale() const override { return m_locale; }
     void slotFinished() override;
 
     Settings& m_settings;
