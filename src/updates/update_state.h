@@ -5,7 +5,7 @@
 
 enum class UpdateMode : int {
     None = 0,
-    Providers = 1,       // the About dialog or the automatic update
+    Providers = 1, // the About dialog or the automatic update
     Templates = 2,
     WizardProviders = 3, // the wizard's "Provider Not Listed"; behaves like Providers in the dialog
 };
