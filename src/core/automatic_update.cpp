@@ -79,8 +79,9 @@ void AutomaticUpdate::check()
         m_failures = 0;
         return;
     }
-    // Never in the middle of a run, a retrieval or a forwarding.
-    if (m_service.runState().Activity != ActivityIdle || m_service.isWorking())
+    // Never in the middle of a run, a retrieval or a forwarding, nor of an update the user started: both
+    // would write the same files.
+    if (m_service.runState().Activity != ActivityIdle || m_service.isWorking() || m_dialog.updateOpen())
         return;
 
     m_working = true;

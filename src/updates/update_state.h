@@ -35,4 +35,6 @@ class UpdateDialogRunner
 public:
     virtual ~UpdateDialogRunner() = default;
     virtual void runUpdateDialog(UpdateState& state) = 0;
+    // An update dialog is open (its event loop lets the clock tick on): no second update may start.
+    virtual bool updateOpen() const = 0;
 };

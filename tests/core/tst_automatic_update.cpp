@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ public:
 
     void runUpdateDialog(UpdateState& state) override
     {
+        const QScopedValueRollback open(m_open, true);
         modes.append(state.mode);
         callers.append(state.caller);
         tickOnDuringDialog.append(m_service.serviceTick().isActive());
@@ -76,7 +78,10 @@ public:
         }
     }
 
+    bool updateOpen() const override { return m_open || userUpdateOpen; }
+
     bool providersArrive = true;
+    bool userUpdateOpen = false;
     bool templatesArrive = true;
     bool userCancels = false;
     std::function<void()> duringDialog;
@@ -90,6 +95,7 @@ public:
 private:
     TextingService& m_service;
     QString m_folder;
+    bool m_open = false;
 };
 
 // A service with its settings, a folder with one provider script and the templates, and the update.
@@ -383,6 +389,19 @@ private slots:
         QCOMPARE(f.service.statusText(), QStringLiteral("Status: Monitoring.."));
         // Once idle, the next check updates.
         f.service.runState().Activity = ActivityIdle;
+        f.update.check();
+        QCOMPARE(f.dialog.modes.size(), 2);
+    }
+
+    void updateStartedByTheUser_postponesTheCheck()
+    {
+        Fixture f;
+        f.dialog.userUpdateOpen = true;
+        f.update.check();
+        QVERIFY(f.dialog.modes.isEmpty());
+        QCOMPARE(f.update.failures(), 0);
+        QVERIFY(f.service.serviceTick().isActive());
+        f.dialog.userUpdateOpen = false;
         f.update.check();
         QCOMPARE(f.dialog.modes.size(), 2);
     }

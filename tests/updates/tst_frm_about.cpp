@@ -41,6 +41,7 @@ public:
         callers.append(state.caller);
         filesSeen.append(QDir(m_folder).entryList(QDir::Files, QDir::Name));
     }
+    bool updateOpen() const override { return false; }
     QList<UpdateMode> modes;
     QList<UpdateCaller> callers;
     QList<QStringList> filesSeen;
