@@ -15,11 +15,17 @@ QString TrimQuotes(const QString& text)
     return trimmed;
 }
 
+QString trimmedPath(const QString& path)
+{
+    QString trimmed = TrimQuotes(path);
+    if (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return trimmed;
+}
+
 bool FileExists(const QString& path)
 {
-    QString p = TrimQuotes(path);
-    if (p.endsWith(u'/'))
-        p.chop(1);
+    const QString p = trimmedPath(path);
     if (p.isEmpty())
         return false;
     const QFileInfo info(p);

@@ -12,6 +12,9 @@
 inline constexpr char16_t kProviderBundleName[] = u"providers.txt";
 inline constexpr char16_t kTemplatesName[] = u"QuillmoteTemplates.txt";
 inline constexpr char16_t kTemplatesBackupName[] = u"QuillmoteTemplates.old";
+// Where a rename puts a file that stands under the name it needs (for example a backup left by an update
+// that was interrupted): a subfolder of the folder worked in. Nothing is ever renamed over another file.
+inline constexpr char16_t kLeftoversFolderName[] = u"Update leftovers";
 
 // The existence test of every rule below: the path (quotes trimmed, one trailing "/" dropped) opens for
 // reading. A file that is there but cannot be read counts as absent.
@@ -50,3 +53,16 @@ public:
 // Splits the folder's "providers.txt" into one script per section. Returns the names of the files written,
 // in the order they were written. `progress` may be null.
 QStringList ExtractProviderScripts(const QString& folder, ExtractionProgress* progress = nullptr);
+// The same, telling what went wrong: `error` is set when the bundle cannot be read or the folder is missing
+// (nothing is written, and the progress never shows "Extraction complete.") or when a script could not be
+// saved (the others are).
+QStringList ExtractProviderScripts(const QString& folder, ExtractionProgress* progress, QString* error);
+
+// The split of any bundle into `folder`, as above. The bundle's bytes are copied unchanged. A line whose
+// first three bytes are "SMS" is a header naming the next script; a header that is no plain file name of
+// the folder ("\", "/", ":" or a control character in it, or a name the folder refuses), names the bundle
+// itself, or names a script already written by this split, names no file: its lines are dropped, as are lines
+// before the first header. Each script is saved whole (replacing any file of that name) once its section has
+// ended, readable by its owner only.
+QStringList splitProviderBundle(const QString& bundlePath, const QString& folder, ExtractionProgress* progress,
+                                QString* error = nullptr);
