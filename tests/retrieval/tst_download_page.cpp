@@ -2,6 +2,7 @@
 #include "common/wait.h"
 #include "common/window_interfaces.h"
 #include "retrieval/download_page.h"
+#include "support/recording_messages.h"
 
 #include <QFile>
 #include <QNetworkProxy>
@@ -31,23 +32,6 @@ QByteArray pattern(int n, int seed = 0)
         bytes[i] = static_cast<char>((i * 7 + seed) % 256);
     return bytes;
 }
-
-class RecordingMessages final : public MessageHost
-{
-public:
-    struct Shown
-    {
-        QString text, title;
-        MsgIcon icon;
-        MsgButtons buttons;
-    };
-    MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
-    {
-        shown.append({text, title, icon, buttons});
-        return MsgAnswer::Ok;
-    }
-    QList<Shown> shown;
-};
 
 class RecordingStatus final : public StatusLine
 {
