@@ -25,11 +25,20 @@ WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, cons
             return WaitEnd::TimedOut;
         return std::nullopt;
     };
+    // What is left of the deadline when it is less than a millisecond away (the event loop's timers cannot
+    // wake up that precisely), in microseconds; 0 otherwise.
+    const auto subMillisecondLeft = [&]() -> unsigned long {
+        const qint64 leftNs = deadline.remainingTimeNSecs();
+        return leftNs > 0 && leftNs < 1000000 ? static_cast<unsigned long>(qMax<qint64>(1, leftNs / 1000)) : 0;
+    };
     if (!QCoreApplication::instance()) {
         for (;;) {
             if (const auto end = ended())
                 return *end;
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(wakeAfter(), 5)));
+            if (const unsigned long us = subMillisecondLeft())
+                QThread::usleep(us);
+            else
+                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(wakeAfter(), 5)));
         }
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -40,6 +49,12 @@ WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, cons
     for (;;) {
         if (const auto end = ended())
             return *end;
+        if (const unsigned long us = subMillisecondLeft()) {
+            // A sleep, not a spin: events that arrive meanwhile wait at most this long.
+            QThread::usleep(us);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            continue;
+        }
         wake.start(static_cast<int>(qMin<qint64>(wakeAfter(), std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
@@ -48,6 +63,12 @@ WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, cons
 WaitEnd pauseFor(int ms, const RunState* stop)
 {
     return waitFor([] { return false; }, QDeadlineTimer(qMax(ms, 0), Qt::PreciseTimer), stop);
+}
+
+WaitEnd pauseFor(std::chrono::microseconds pause, const RunState* stop)
+{
+    return waitFor([] { return false; },
+                   QDeadlineTimer(qMax(pause, std::chrono::microseconds(0)), Qt::PreciseTimer), stop);
 }
 
 void handleEventsOnce(int longestMs)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <chrono>
 #include <functional>
 
 struct RunState;
@@ -17,6 +18,9 @@ WaitEnd waitFor(const std::function<bool()>& done, QDeadlineTimer deadline, cons
 
 // A pause of about `ms` milliseconds that handles events meanwhile; it ends early on a stop.
 WaitEnd pauseFor(int ms, const RunState* stop = nullptr);
+// The same to the microsecond. The event loop's timers count whole milliseconds: a pause shorter than one
+// handles what is pending, sleeps the rest of its time and then handles what arrived meanwhile.
+WaitEnd pauseFor(std::chrono::microseconds pause, const RunState* stop = nullptr);
 
 // One pass of the event loop: handles what is pending, or sleeps until something arrives, `longestMs` at
 // most.

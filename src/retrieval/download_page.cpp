@@ -53,6 +53,17 @@ bool shouldOfferCredentials(int alreadyOffered, const QString& user, const QStri
     return alreadyOffered == 0 && !(user.isEmpty() && password.isEmpty());
 }
 
+QList<std::pair<QString, QString>> serverLogins(const DownloadContext& context)
+{
+    QList<std::pair<QString, QString>> logins;
+    for (const auto& login : {std::pair(context.connectUser, context.connectPassword),
+                              std::pair(context.authUser, context.authPassword)}) {
+        if (!(login.first.isEmpty() && login.second.isEmpty()) && !logins.contains(login))
+            logins.append(login);
+    }
+    return logins;
+}
+
 namespace {
 
 int portOf(const QUrl& url)
@@ -186,6 +197,8 @@ QNetworkRequest pageRequest(const QUrl& url, const DownloadContext& context)
 
     QSslConfiguration tls = request.sslConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!context.extraCaCertificates.isEmpty())
+        tls.addCaCertificates(context.extraCaCertificates);
     request.setSslConfiguration(tls);
     return request;
 }
@@ -219,11 +232,18 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
 
     // One manager per download, so that no connection or credential outlives it.
     QNetworkAccessManager manager;
-    auto answerChallenge = [&](QAuthenticator* authenticator, int& offered, QNetworkReply::NetworkError refusal,
-                               bool rightfulAsker) {
-        if (rightfulAsker && shouldOfferCredentials(offered, context.authUser, context.authPassword)) {
-            authenticator->setUser(context.authUser);
-            authenticator->setPassword(context.authPassword);
+    const QList<std::pair<QString, QString>> proxyLogins =
+        shouldOfferCredentials(0, context.authUser, context.authPassword)
+            ? QList{std::pair(context.authUser, context.authPassword)}
+            : QList<std::pair<QString, QString>>{};
+    const QList<std::pair<QString, QString>> loginsForServer = serverLogins(context);
+    // Each request for a login gets the next one of `logins`; when none is left, it is refused.
+    auto answerChallenge = [&](QAuthenticator* authenticator, int& offered,
+                               const QList<std::pair<QString, QString>>& logins,
+                               QNetworkReply::NetworkError refusal, bool rightfulAsker) {
+        if (rightfulAsker && offered < logins.size()) {
+            authenticator->setUser(logins[offered].first);
+            authenticator->setPassword(logins[offered].second);
             ++offered;
         } else {
             // Left unanswered, the network layer gives up on the request.
@@ -232,7 +252,7 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
     };
     QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, &manager,
                      [&](QNetworkReply* asking, QAuthenticator* authenticator) {
-                         answerChallenge(authenticator, offeredToServer,
+                         answerChallenge(authenticator, offeredToServer, loginsForServer,
                                          QNetworkReply::AuthenticationRequiredError,
                                          mayReceiveCredentials(asking->url(), url));
                      });
@@ -240,7 +260,7 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
         &manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
         [&](const QNetworkProxy& asking, QAuthenticator* authenticator) {
             answerChallenge(
-                authenticator, offeredToProxy, QNetworkReply::ProxyAuthenticationRequiredError,
+                authenticator, offeredToProxy, proxyLogins, QNetworkReply::ProxyAuthenticationRequiredError,
                 isConfiguredProxy(asking, QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))));
         });
 
@@ -309,6 +329,8 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
             outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const double length = contentLengthValue(reply->rawHeader("Content-Length"));
             outcome.contentLength = length > 0 && length < 1e15 ? static_cast<qint64>(length) : 0;
+            if (context.answered)
+                context.answered(outcome.httpStatus, outcome.contentLength);
             if (length > static_cast<double>(context.sizeLimit)) {
                 fail(outcome, DownloadEnd::TooLarge, QNetworkReply::UnknownContentError,
                      QStringLiteral("the announced length is over the limit"));
@@ -336,7 +358,7 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
         if (context.progress)
             context.progress(outcome.bytesReceived, outcome.contentLength);
 
-        pauseFor(context.pauseMs, context.run);
+        pauseFor(context.pause, context.run);
         if (stopAsked(context)) {
             endByStop();
             break;
@@ -350,18 +372,29 @@ DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePa
 
     if (filePath.isEmpty()) {
         outcome.end = DownloadEnd::NotStored;
+        outcome.body = std::move(body);
         return outcome;
     }
     // The file changes only now, and in one step: it holds exactly this body or its old content.
-    QSaveFile file(filePath);
-    if (file.open(QIODevice::WriteOnly))
-        file.setPermissions(kPrivateFile);
-    if (!file.isOpen() || file.write(body) != body.size() || !file.commit()) {
-        fail(outcome, DownloadEnd::FileFailed, QNetworkReply::NoError, file.errorString());
+    QString whyNot;
+    if (!replaceFileContent(filePath, body, &whyNot)) {
+        fail(outcome, DownloadEnd::FileFailed, QNetworkReply::NoError, whyNot);
         return outcome;
     }
     outcome.end = DownloadEnd::Stored;
     return outcome;
+}
+
+bool replaceFileContent(const QString& filePath, const QByteArray& bytes, QString* whyNot)
+{
+    QSaveFile file(filePath);
+    if (file.open(QIODevice::WriteOnly))
+        file.setPermissions(kPrivateFile);
+    if (file.isOpen() && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (whyNot)
+        *whyNot = file.errorString();
+    return false;
 }
 
 bool DownloadPage(const QString& pageAddress, const QString& filePath, const DownloadContext& context)

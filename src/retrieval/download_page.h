@@ -5,11 +5,14 @@
 #include <QList>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslError>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <utility>
 
 class MessageHost;
 class StatusLine;
@@ -30,7 +33,7 @@ inline constexpr char16_t kDownloadStoppedStatus[] = u"Status: Stopped";
 // What the request carries besides the address.
 inline constexpr char kDownloadAgent[] = "http sample";
 inline constexpr int kDownloadBlockSize = 2048;
-inline constexpr int kDownloadPauseMs = 5;
+inline constexpr std::chrono::microseconds kDownloadPause{5000};
 inline constexpr int kDownloadTimeoutMs = 120000;
 // The largest body a download keeps. Real pages are far smaller (the largest of the news, shop and reference
 // pages we keep for testing is 1.6 MB, most are below 300 KB); a body past this is a server that never ends
@@ -60,15 +63,25 @@ struct DownloadContext
     // mayReceiveCredentials); a proxy only when it is the one configured.
     QString authUser;
     QString authPassword;
+    // The login that belongs to the server itself (the update server's account): offered at the server's
+    // first request for a login, before authUser/authPassword, under the same rules.
+    QString connectUser;
+    QString connectPassword;
+    // Certificate authorities trusted for this download's connection only, besides the system's (a test
+    // update server's own certificate). Never added to the program-wide configuration.
+    QList<QSslCertificate> extraCaCertificates;
 
     // The page download's pacing; the update download reads smaller blocks and waits less.
     int blockSize = kDownloadBlockSize;
-    int pauseMs = kDownloadPauseMs;
+    std::chrono::microseconds pause = kDownloadPause;
     // The longest wait for any one step: connecting, the answer, each block.
     int timeoutMs = kDownloadTimeoutMs;
     // The longest the whole download may take, and the largest body it keeps.
     int deadlineMs = kDownloadDeadlineMs;
     qint64 sizeLimit = kDownloadSizeLimit;
+    // Called once when the answer's headers are in, before its body is read (and before the 4040 rule),
+    // with its status and Content-Length (0 when absent).
+    std::function<void(int status, qint64 contentLength)> answered;
     // Called after every block with the bytes received so far and the Content-Length (0 when absent).
     std::function<void(qint64 received, qint64 contentLength)> progress;
     // When set, asked instead of StopRequested (the update dialog's Abort button). A true answer ends the
@@ -99,14 +112,20 @@ struct DownloadOutcome
     // The network's reason when the download failed on the way.
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    // The whole body when it arrived but no file was named (NotStored), for the caller to store.
+    QByteArray body;
 };
 
 // Fetches one page with GET and, when the whole body arrived, replaces the file's content with it byte for
 // byte (atomically). The event loop keeps running throughout: the body is read in blocks, each followed by
 // a short pause that processes pending events and a look at StopRequested. An empty file path reads the
-// body and stores nothing.
+// body and stores nothing; the outcome then carries it.
 DownloadOutcome downloadToFile(const QString& pageAddress, const QString& filePath,
                                const DownloadContext& context);
+
+// Replaces the file's content with `bytes` in one step (the file is the user's alone): afterwards it holds
+// exactly these bytes, or, when that failed, its old content; `whyNot` then says why.
+bool replaceFileContent(const QString& filePath, const QByteArray& bytes, QString* whyNot = nullptr);
 
 // True when the page was read completely and written to the file.
 bool DownloadPage(const QString& pageAddress, const QString& filePath, const DownloadContext& context);
@@ -132,6 +151,11 @@ bool isNotOnServer(double contentLength, bool ruleApplies);
 // Whether to answer a request for credentials: only while none were given to that party in this download,
 // and only when there is something to give (empty credentials would just draw the next refusal).
 bool shouldOfferCredentials(int alreadyOffered, const QString& user, const QString& password);
+
+// The logins a server that asks may have, in the order they are offered, one for each of its requests for
+// a login: the server's own (connectUser), then the download's (authUser). Empty ones are left out, and the
+// same login is not offered twice.
+QList<std::pair<QString, QString>> serverLogins(const DownloadContext& context);
 
 // Whether a server that asks for a login at `asking` may have the download's credentials, given that the
 // user asked for `requested`: only the same host and port (a redirect to anywhere else gets none), and over

@@ -332,6 +332,30 @@ private slots:
         // A busy loop would use the whole half second of processor time.
         QVERIFY2(cpuMs < 250.0, qPrintable(QString::number(cpuMs)));
     }
+
+    // Pauses shorter than the event loop's millisecond timers still wait their time, handle the events that
+    // come meanwhile, and sleep rather than spin.
+    void wait_subMillisecondPauses_waitAndSleep()
+    {
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(5);
+        const std::clock_t before = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < 2000; ++i)
+            QCOMPARE(pauseFor(std::chrono::microseconds(500)), WaitEnd::TimedOut);
+        const qint64 wallMs = wall.elapsed();
+        const double cpuMs = 1000.0 * double(std::clock() - before) / CLOCKS_PER_SEC;
+        QVERIFY2(wallMs >= 1000, qPrintable(QString::number(wallMs)));
+        QVERIFY(ticks > 0);
+        QVERIFY2(cpuMs < wallMs / 2.0, qPrintable(QStringLiteral("%1 ms of %2").arg(cpuMs).arg(wallMs)));
+
+        RunState run;
+        run.StopRequested = true;
+        QCOMPARE(pauseFor(std::chrono::microseconds(500), &run), WaitEnd::Stopped);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHelpers)

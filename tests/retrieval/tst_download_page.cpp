@@ -2,6 +2,7 @@
 #include "common/wait.h"
 #include "common/window_interfaces.h"
 #include "retrieval/download_page.h"
+#include "support/recording_messages.h"
 
 #include <QFile>
 #include <QNetworkProxy>
@@ -31,23 +32,6 @@ QByteArray pattern(int n, int seed = 0)
         bytes[i] = static_cast<char>((i * 7 + seed) % 256);
     return bytes;
 }
-
-class RecordingMessages final : public MessageHost
-{
-public:
-    struct Shown
-    {
-        QString text, title;
-        MsgIcon icon;
-        MsgButtons buttons;
-    };
-    MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
-    {
-        shown.append({text, title, icon, buttons});
-        return MsgAnswer::Ok;
-    }
-    QList<Shown> shown;
-};
 
 class RecordingStatus final : public StatusLine
 {
@@ -110,6 +94,19 @@ private:
         }
         m_log.clear();
         return requests;
+    }
+
+    // The Authorization each logged request carried ("-" for none); every request must be for `path`.
+    QStringList takeAuthorizations(const QString& path)
+    {
+        QStringList seen;
+        for (const QString& request : takeRequests()) {
+            if (!request.startsWith(path + u' '))
+                return {QStringLiteral("unexpected request: ") + request};
+            const qsizetype from = request.indexOf(u" auth=") + 6;
+            seen.append(request.mid(from, request.indexOf(u" proxy-auth=") - from));
+        }
+        return seen;
     }
 
     QProcess m_server;
@@ -425,13 +422,91 @@ private slots:
         QCOMPARE(DownloadPage(address, target(), context), stored);
         QCOMPARE(readFile(target()), stored ? QByteArray("welcome") : kOldContent);
 
-        QStringList seen;
-        for (const QString& request : takeRequests()) {
-            QVERIFY2(request.startsWith(u"/auth/alice/s3cret:x "), qPrintable(request));
-            const qsizetype from = request.indexOf(u" auth=") + 6;
-            seen.append(request.mid(from, request.indexOf(u" proxy-auth=") - from));
-        }
-        QCOMPARE(seen, authorizations);
+        QCOMPARE(takeAuthorizations(QStringLiteral("/auth/alice/s3cret:x")), authorizations);
+    }
+
+    // The server's own login (the update server's account) goes first, the page login to the next request
+    // for a login; each at most once.
+    void serverLogins_theServersOwnFirst_thenThePageLogin_data()
+    {
+        QTest::addColumn<QString>("connectPassword");
+        QTest::addColumn<QString>("authPassword");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QStringList>("authorizations");
+        const QString right = basic("alice", "s3cret:x");
+        QTest::newRow("own login right") << "s3cret:x"
+                                         << "" << true << QStringList{"-", right};
+        QTest::newRow("own login refused, page login right")
+            << "wrong"
+            << "s3cret:x" << true << QStringList{"-", basic("alice", "wrong"), right};
+        QTest::newRow("both refused") << "wrong1"
+                                      << "wrong2" << false
+                                      << QStringList{"-", basic("alice", "wrong1"), basic("alice", "wrong2")};
+        QTest::newRow("the same login is offered once")
+            << "wrong"
+            << "wrong" << false << QStringList{"-", basic("alice", "wrong")};
+    }
+    void serverLogins_theServersOwnFirst_thenThePageLogin()
+    {
+        QFETCH(QString, connectPassword);
+        QFETCH(QString, authPassword);
+        QFETCH(bool, stored);
+        QFETCH(QStringList, authorizations);
+        DownloadContext context;
+        context.run = &runState();
+        context.connectUser = QStringLiteral("alice");
+        context.connectPassword = connectPassword;
+        context.authUser = authPassword.isEmpty() ? QString() : QStringLiteral("alice");
+        context.authPassword = authPassword;
+        QCOMPARE(DownloadPage(http(QStringLiteral("/auth/alice/s3cret:x")), target(), context), stored);
+        QCOMPARE(readFile(target()), stored ? QByteArray("welcome") : kOldContent);
+        QCOMPARE(takeAuthorizations(QStringLiteral("/auth/alice/s3cret:x")), authorizations);
+    }
+
+    // A certificate authority given with the download is trusted for that download alone.
+    void extraCertificateAuthority_trustedForThisDownloadOnly()
+    {
+        const QList<QSslCertificate> serverCa = QSslCertificate::fromPath(m_certificate);
+        QCOMPARE(serverCa.size(), 1);
+        DownloadContext context;
+        context.run = &runState();
+        context.extraCaCertificates = serverCa;
+        const DownloadOutcome trusted = downloadToFile(https(QStringLiteral("/bytes/64")), target(), context);
+        QCOMPARE(trusted.end, DownloadEnd::Stored);
+        QCOMPARE(readFile(target()), pattern(64));
+
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(serverCa[0]));
+        writeFile(target(), kOldContent);
+        context.extraCaCertificates.clear();
+        const DownloadOutcome refused = downloadToFile(https(QStringLiteral("/bytes/64")), target(), context);
+        QCOMPARE(refused.end, DownloadEnd::SendFailed);
+        QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(readFile(target()), kOldContent);
+    }
+
+    // Without a file the body comes back with the outcome, and the callbacks see the answer and each block.
+    void noFile_bodyReturned_answerAndProgressReported()
+    {
+        DownloadContext context;
+        context.run = &runState();
+        context.blockSize = 8;
+        context.pause = std::chrono::microseconds(500);
+        QList<std::pair<int, qint64>> answers;
+        qint64 lastReceived = -1;
+        int passes = 0;
+        context.answered = [&](int status, qint64 length) { answers.append({status, length}); };
+        context.progress = [&](qint64 received, qint64 length) {
+            QVERIFY(answers.size() == 1 && length == 100);
+            lastReceived = received;
+            ++passes;
+        };
+        const DownloadOutcome outcome = downloadToFile(http(QStringLiteral("/bytes/100")), QString(), context);
+        QCOMPARE(outcome.end, DownloadEnd::NotStored);
+        QCOMPARE(outcome.body, pattern(100));
+        QCOMPARE(answers, (QList<std::pair<int, qint64>>{{200, 100}}));
+        QCOMPARE(lastReceived, 100);
+        QVERIFY2(passes >= 100 / 8, "read 8 bytes at a time");
+        QCOMPARE(readFile(target()), kOldContent);
     }
 
     // The page server also acts as a proxy that wants its own login. The page's host is only a name in the
