@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -539,5 +540,6 @@ void UpdateDialog::runUpdateDialog(UpdateState& state)
     frmHttpUploadDownload dialog(state, m_settings, m_clock, m_run, m_folder, m_messages, m_parent);
     connect(&dialog, &frmHttpUploadDownload::providersReplaced, this, &UpdateDialog::providersReplaced);
     connect(&dialog, &frmHttpUploadDownload::templatesReplaced, this, &UpdateDialog::templatesReplaced);
+    const QScopedValueRollback open(m_open, true);
     dialog.exec();
 }

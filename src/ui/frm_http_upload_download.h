@@ -164,6 +164,7 @@ public:
                  MessageHost* messages = nullptr, QWidget* parent = nullptr);
 
     void runUpdateDialog(UpdateState& state) override;
+    bool updateOpen() const override { return m_open; }
 
 signals:
     void providersReplaced();
@@ -176,6 +177,7 @@ private:
     QString m_folder;
     MessageHost* m_messages;
     QPointer<QWidget> m_parent;
+    bool m_open = false;
 };
 
 // The dialog's texts.

@@ -1,5 +1,6 @@
 #include "ui/frm_list.h"
 
+#include "core/automatic_update.h"
 #include "core/texting_service.h"
 
 #include "common/clock.h"
@@ -15,6 +16,7 @@
 #include "ui/browser/browser_supervision.h"
 #include "ui/browser/key_sender.h"
 #include "ui/browser/window_forwarding.h"
+#include "ui/frm_http_upload_download.h"
 #include "ui/message_box.h"
 #include "ui/provider_menu.h"
 #include "ui/tray_icon.h"
@@ -107,6 +109,14 @@ frmList::frmList(TextingService& service, QWidget* parent) : QMainWindow(parent)
     resize(defaultWidth(), 600);
     m_tray = new TrayIcon(this);
     m_forwardingBrowser = std::make_unique<BrowserForwarding>(*m_browser, *m_keys);
+    m_updateDialog = std::make_unique<UpdateDialog>(m_service.settings(), m_service.clock(),
+                                                    m_service.runState(), installFolder(), nullptr, this);
+    m_automaticUpdate = std::make_unique<AutomaticUpdate>(m_service, *m_updateDialog, installFolder());
+    // New scripts show in the Provider menu at once, whoever finished the update.
+    connect(m_updateDialog.get(), &UpdateDialog::providersReplaced, this,
+            [this] { m_providers->LoadProviders(); });
+    m_automaticUpdate->setProvidersReplaced([this] { m_providers->LoadProviders(); });
+    connect(&m_clockTick, &QTimer::timeout, this, [this] { m_automaticUpdate->onTick(); });
     connectService();
     connectCommands();
     Form_Load();

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AutomaticUpdate;
 class BrowserHost;
 struct EntrySettings;
 class BrowserSupervision;
@@ -25,6 +26,7 @@ class ProviderMenu;
 class QTreeView;
 class TextingService;
 class TrayIcon;
+class UpdateDialog;
 
 // The tool bar's buttons by their place on the bar (the separators have places too).
 enum class ToolbarButton : int {
@@ -86,6 +88,12 @@ public:
     void OpenAddOn();
     void HelpContents();
     void ReleaseNotes();
+    // Help, About: the About dialog, with the service's tick off while it is open.
+    void About();
+    // The update download dialog, for the About dialog and the automatic update, and the automatic update
+    // that the clock tick ("Timer6") drives.
+    UpdateDialog& updateDialog() { return *m_updateDialog; }
+    AutomaticUpdate& automaticUpdate() { return *m_automaticUpdate; }
     // The Provider menu.
     ProviderMenu& providers() { return *m_providers; }
     const ProviderMenu& providers() const { return *m_providers; }
@@ -114,7 +122,8 @@ public:
     QTimer& bannerBlink() { return m_bannerBlink; }
     // Watches for the browser's questions about insecure items while a message is sent ("Timer4").
     QTimer& securityWatch() { return m_securityWatch; }
-    // Shows the time of day and the list's save state in status panel 2 ("Timer6").
+    // Shows the time of day and the list's save state in status panel 2, and counts the automatic update's
+    // seconds ("Timer6").
     QTimer& clockTick() { return m_clockTick; }
 
     // Runs a dialog of the program modally; closing it activates the main window again.
@@ -171,6 +180,8 @@ private:
     FrmListForwarding m_forwardingWindow{*this};
     std::unique_ptr<BrowserForwarding> m_forwardingBrowser;
     ProviderMenu* m_providers = nullptr;
+    std::unique_ptr<UpdateDialog> m_updateDialog;
+    std::unique_ptr<AutomaticUpdate> m_automaticUpdate;
     QLabel* m_panels[3] = {};
     QProgressBar* m_progress = nullptr;
     QList<QAction*> m_buttons; // the tool bar's places, 1 to 10

@@ -6,7 +6,9 @@
 #include "common/settings.h"
 #include "core/texting_service.h"
 #include "model/entry_settings.h"
+#include "ui/frm_about.h"
 #include "ui/frm_grab.h"
+#include "ui/frm_http_upload_download.h"
 #include "ui/frm_list.h"
 #include "ui/help_commands.h"
 #include "ui/window_utils.h"
@@ -31,6 +33,7 @@ void frmList::connectCommands()
             &TextingService::RefreshList);
     connect(menuItem(QStringLiteral("ddmContents")), &QAction::triggered, this, &frmList::HelpContents);
     connect(menuItem(QStringLiteral("ddmReleaseNotes")), &QAction::triggered, this, &frmList::ReleaseNotes);
+    connect(menuItem(QStringLiteral("ddmAboutQuillmote")), &QAction::triggered, this, &frmList::About);
     connect(toolbarButton(ToolbarButton::Refresh), &QAction::triggered, &m_service,
             &TextingService::RefreshList);
     connect(m_list, &QTreeView::doubleClicked, this, &frmList::EditEntry);
@@ -125,4 +128,12 @@ void frmList::ReleaseNotes()
 {
     m_service.pauseTick();
     openReleaseNotes(this);
+}
+
+void frmList::About()
+{
+    m_service.pauseTick();
+    frmAbout dialog(m_service.settings(), *m_updateDialog, installFolder(), this);
+    runDialog(dialog);
+    m_service.restartTick();
 }
