@@ -343,6 +343,17 @@ void frmHttpUploadDownload::transfer()
         return;
     }
 
+    // A server that answers with an error page has not sent the file: saved and kept, the page would take
+    // the place of every provider script or of the templates.
+    if (outcome.httpStatus < 200 || outcome.httpStatus > 299) {
+        showFailure(
+            QString::fromUtf16(kDownloadFailureLead) + u'\r' +
+            QStringLiteral("The update server answered %1 instead of the file.").arg(outcome.httpStatus) +
+            u'\r' + QString::fromUtf16(kDownloadFailureAdvice));
+        endAttempt(AttemptEnd::ReadFailed);
+        return;
+    }
+
     m_progress->setValue(m_progress->minimum());
     m_stateLabel->setText(QString::fromUtf16(kStateDisconnecting));
     m_fileLabel->setText(QString::fromUtf16(kDownloadComplete));
@@ -362,9 +373,17 @@ void frmHttpUploadDownload::transfer()
 
     if (isProviderUpdate(m_state.mode)) {
         QString splitError;
-        ExtractProviderScripts(m_folder, this, &splitError);
+        const QStringList written = ExtractProviderScripts(m_folder, this, &splitError);
         if (!alive)
             return;
+        // A bundle without a single script would leave the program with none once the backups are gone.
+        if (written.isEmpty() && splitError.isEmpty()) {
+            m_state.fileSaved = false;
+            m_abortRequested = false;
+            showFailure(QStringLiteral("The downloaded providers.txt holds no provider script."));
+            endAttempt(AttemptEnd::SaveFailed);
+            return;
+        }
         if (!splitError.isEmpty()) {
             // Some scripts are missing: this update must not be kept as if it had arrived whole, and the
             // automatic update keeps the backups only when no file counts as saved.

@@ -21,6 +21,8 @@ Commands, one per line on stdin, change how the next requests are answered; each
     delivery close               without Content-Length: an HTTP/1.0 answer ended by closing the connection
     login <user> <password>      401 with a Basic challenge unless the request carries exactly that login
     login none                   no login asked for (the start)
+    status <code>                the files answered with this status (an error page that carries the file's
+                                 bytes); "status 200" is the start
 """
 
 import base64
@@ -39,7 +41,7 @@ NOT_ON_SERVER_LENGTH = 4040
 
 log_lock = threading.Lock()
 state_lock = threading.Lock()
-state = {"delivery": ["normal"], "login": None}
+state = {"delivery": ["normal"], "login": None, "status": 200}
 
 
 def say(line):
@@ -71,6 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with state_lock:
             delivery = list(state["delivery"])
             login = state["login"]
+            status = state["status"]
         try:
             if login is not None and self.headers.get("Authorization") != basic(*login):
                 self.answer(401, b"<html>log in first</html>", ["normal"],
@@ -84,7 +87,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             with open(file, "rb") as f:
                 body = f.read()
-            self.answer(200, body, delivery)
+            self.answer(status, body, delivery)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             # The client went away (an aborted download): nothing to answer.
             self.close_connection = True
@@ -144,6 +147,11 @@ def command(line):
             with state_lock:
                 state["delivery"] = words[1:]
             return True
+    if len(words) == 2 and words[0] == "status" and words[1].isdigit() and int(words[1]) in \
+            http.server.BaseHTTPRequestHandler.responses:
+        with state_lock:
+            state["status"] = int(words[1])
+        return True
     if len(words) == 2 and words == ["login", "none"]:
         with state_lock:
             state["login"] = None

@@ -165,6 +165,7 @@ private slots:
             QFile::remove(m_server.folder() + u'/' + name);
         QVERIFY(m_server.command(QStringLiteral("delivery normal")));
         QVERIFY(m_server.command(QStringLiteral("login none")));
+        QVERIFY(m_server.command(QStringLiteral("status 200")));
         qputenv(kUpdateServerVariable, m_server.base().toUtf8());
         qputenv(kUpdateCaFileVariable, QFile::encodeName(m_server.certificate()));
         m_server.takeRequests();
@@ -542,6 +543,12 @@ private slots:
             << "script" << UpdateCaller::Interactive << "The provider scripts could not all be written: ";
         QTest::newRow("a script cannot be written, automatic update")
             << "script" << UpdateCaller::Automatic << "";
+        QTest::newRow("a bundle without scripts")
+            << "empty" << UpdateCaller::Interactive << "The downloaded providers.txt holds no provider script.";
+        QTest::newRow("a bundle without scripts, automatic update") << "empty" << UpdateCaller::Automatic << "";
+        QTest::newRow("an error page") << "error page" << UpdateCaller::Interactive
+                                       << "Error: Download failure,\rThe update server answered 500 instead";
+        QTest::newRow("an error page, automatic update") << "error page" << UpdateCaller::Automatic << "";
     }
     void writeFailures_areNoSuccess()
     {
@@ -553,16 +560,20 @@ private slots:
         if (situation == u"bundle") {
             // The install folder's name leads to a file: nothing can be saved in it.
             into = folder() + QStringLiteral("/providers.txt");
-        } else {
+        } else if (situation == u"script") {
             // A name that leads nowhere: a link into a folder that does not exist.
             QVERIFY(QFile::link(folder() + QStringLiteral("/missing/script.txt"),
                                 folder() + u'/' + scriptFile(QStringLiteral("Broken"))));
         }
         serve(QStringLiteral("providers.txt"),
-              kNewBundle + scriptHeader(QStringLiteral("Broken")) + "[Provider]\r\nbroken\r\n");
+              situation == u"empty"
+                  ? QByteArray("<html><body>Service unavailable</body></html>\r\n")
+                  : kNewBundle + scriptHeader(QStringLiteral("Broken")) + "[Provider]\r\nbroken\r\n");
+        if (situation == u"error page")
+            QVERIFY(m_server.command(QStringLiteral("status 500")));
         m_state = UpdateState{UpdateMode::Providers, caller, false};
         Dialog dialog(m_state, m_settings, m_clock, m_run, into, &m_messages);
-        QCOMPARE(attempt(dialog), End::SaveFailed);
+        QCOMPARE(attempt(dialog), situation == u"error page" ? End::ReadFailed : End::SaveFailed);
         QVERIFY(!m_state.fileSaved);
         QVERIFY(!m_run.UpdateInProgress);
         QVERIFY(!dialog.Command8()->isEnabled());
@@ -576,8 +587,18 @@ private slots:
             QVERIFY2(m_messages.shown[0].text.startsWith(message), qPrintable(m_messages.shown[0].text));
             QCOMPARE(m_messages.shown[0].icon, MsgIcon::Critical);
         }
-        if (situation == u"bundle")
+        if (situation == u"bundle" || situation == u"error page")
             QCOMPARE(folderFiles(folder()), withBackupNames(kOldFiles));
+        // Cancel (the automatic update's restore) brings back exactly the old scripts.
+        if (situation != u"bundle") {
+            RestoreProviderScripts(folder());
+            const Files restored = folderFiles(folder());
+            for (auto it = kOldFiles.begin(); it != kOldFiles.end(); ++it) {
+                if (it.key().startsWith(u"SMS "))
+                    QCOMPARE(restored.value(it.key()), it.value());
+            }
+            QCOMPARE(QDir(folder()).entryList({QStringLiteral("SMS*")}, QDir::Files).size(), 2);
+        }
     }
 
     void templatesUpdate_okOrCancel_data()
