@@ -7,6 +7,7 @@
 #include "core/texting_service.h"
 #include "model/date_text.h"
 #include "support/fixed_clock.h"
+#include "support/folder_files.h"
 #include "updates/provider_bundle.h"
 
 #include <QDir>
@@ -25,19 +26,6 @@ const QString kOldScript = QStringLiteral("SMS Old Provider Logon Script.txt");
 const QString kNewScript = QStringLiteral("SMS New Provider Logon Script.txt");
 const QByteArray kOldScriptText = "[Provider]\r\nhttps://old.example/\r\n";
 const QByteArray kOldTemplates = "old templates\r\n";
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Stands in for the update dialog: for each attempt either writes what a download writes (and says so) or
 // fails; it can also be told to act as a user who presses Cancel.
@@ -64,9 +52,9 @@ public:
             return;
         }
         if (providers)
-            writeFile(m_folder + u'/' + kNewScript, "[Provider]\r\nhttps://new.example/\r\n");
+            writeFileBytes(m_folder + u'/' + kNewScript, "[Provider]\r\nhttps://new.example/\r\n");
         else
-            writeFile(m_folder + u'/' + QString::fromUtf16(kTemplatesName), "new templates\r\n");
+            writeFileBytes(m_folder + u'/' + QString::fromUtf16(kTemplatesName), "new templates\r\n");
         state.fileSaved = true;
         m_service.runState().UpdateInProgress = false;
         if (userCancels) {
@@ -108,8 +96,8 @@ struct Fixture
         settings.UpdatesCheckInterval = QStringLiteral("1");
         settings.LastUpdate = generalDateText(clock.now().addDays(-1), service.locale());
         settings.UpdateFailed = QStringLiteral("1");
-        writeFile(path(kOldScript), kOldScriptText);
-        writeFile(path(QString::fromUtf16(kTemplatesName)), kOldTemplates);
+        writeFileBytes(path(kOldScript), kOldScriptText);
+        writeFileBytes(path(QString::fromUtf16(kTemplatesName)), kOldTemplates);
         update.setProvidersReplaced([this] { ++menuReloads; });
         service.StartTextingService();
     }
@@ -239,7 +227,7 @@ private slots:
         QCOMPARE(f.dialog.scriptsVisibleDuringDialog.first(), false);
 
         QCOMPARE(f.files(), (QStringList{QString::fromUtf16(kTemplatesName), kNewScript}));
-        QCOMPARE(readFile(f.path(QString::fromUtf16(kTemplatesName))), QByteArray("new templates\r\n"));
+        QCOMPARE(fileBytes(f.path(QString::fromUtf16(kTemplatesName))), QByteArray("new templates\r\n"));
         QCOMPARE(f.menuReloads, 1);
         QCOMPARE(f.settings.LastUpdate, f.todayText());
         QCOMPARE(f.settings.UpdateFailed, QStringLiteral("0"));
@@ -286,8 +274,8 @@ private slots:
         const bool templatesKept = !templatesArrive || userCancels;
         QCOMPARE(f.menuReloads, providersKept ? 0 : 1);
         QCOMPARE(QFile::exists(f.path(kNewScript)), !providersKept);
-        QCOMPARE(readFile(f.path(kOldScript)), providersKept ? kOldScriptText : QByteArray("<missing>"));
-        QCOMPARE(readFile(f.path(QString::fromUtf16(kTemplatesName))),
+        QCOMPARE(fileBytes(f.path(kOldScript)), providersKept ? kOldScriptText : QByteArray("<missing>"));
+        QCOMPARE(fileBytes(f.path(QString::fromUtf16(kTemplatesName))),
                  templatesKept ? kOldTemplates : QByteArray("new templates\r\n"));
         // No backup is left behind either way.
         QCOMPARE(QDir(f.folder.path()).entryList({QStringLiteral("*.old")}, QDir::Files), QStringList());
@@ -415,7 +403,7 @@ private slots:
         f.update.check();
         QVERIFY(f.dialog.modes.isEmpty());
         QCOMPARE(f.update.failures(), 0);
-        QCOMPARE(readFile(f.path(kOldScript)), kOldScriptText);
+        QCOMPARE(fileBytes(f.path(kOldScript)), kOldScriptText);
         // The service is started again all the same.
         QVERIFY(f.service.serviceTick().isActive());
         QCOMPARE(f.service.statusText(), QStringLiteral("Status: Starting"));

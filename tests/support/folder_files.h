@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTest>
 
@@ -27,4 +28,17 @@ inline void writeFolderFiles(const QString& folder, const FolderFiles& files)
         QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.fileName()));
         QCOMPARE(file.write(it.value()), it.value().size());
     }
+}
+
+// One file's bytes; "<missing>" when it cannot be read, so that a missing file never equals an empty one.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Replaces one file's content.
+inline void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    writeFolderFiles(QFileInfo(path).absolutePath(), {{QFileInfo(path).fileName(), bytes}});
 }

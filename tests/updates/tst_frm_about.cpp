@@ -3,6 +3,7 @@
 
 #include "common/settings.h"
 #include "common/shell_utils.h"
+#include "support/folder_files.h"
 #include "support/test_home.h"
 #include "ui/frm_about.h"
 #include "ui/frm_provider.h"
@@ -23,13 +24,6 @@
 namespace {
 
 const QString kScript = QStringLiteral("SMS Some Provider Logon Script.txt");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class RecordingUpdates final : public UpdateDialogRunner
 {
@@ -156,7 +150,7 @@ private slots:
     void updateProviders_setsScriptsAsideFirst()
     {
         Fixture f;
-        writeFile(f.folder.path() + u'/' + kScript, "[Provider]\r\n");
+        writeFileBytes(f.folder.path() + u'/' + kScript, "[Provider]\r\n");
         f.child<QPushButton>("Command3")->click();
         QCOMPARE(f.updates.modes, QList<UpdateMode>{UpdateMode::Providers});
         QCOMPARE(f.updates.callers, QList<UpdateCaller>{UpdateCaller::Interactive});
@@ -176,7 +170,7 @@ private slots:
     {
         Fixture f;
         const QString script = f.folder.path() + u'/' + kScript;
-        writeFile(script, "[Provider]\r\n");
+        writeFileBytes(script, "[Provider]\r\n");
         QProcess editor;
         editor.start(QStringLiteral("sh"),
                      {QStringLiteral("-c"), QStringLiteral("exec 3<>\"$0\"; echo ready; read x"), script});
@@ -191,8 +185,8 @@ private slots:
     void updateTemplates_setsTemplatesAsideFirst()
     {
         Fixture f;
-        writeFile(f.folder.path() + u'/' + kScript, "[Provider]\r\n");
-        writeFile(f.folder.path() + u'/' + QString::fromUtf16(kTemplatesName), "a\tb\r\n");
+        writeFileBytes(f.folder.path() + u'/' + kScript, "[Provider]\r\n");
+        writeFileBytes(f.folder.path() + u'/' + QString::fromUtf16(kTemplatesName), "a\tb\r\n");
         f.child<QPushButton>("Command4")->click();
         QCOMPARE(f.updates.modes, QList<UpdateMode>{UpdateMode::Templates});
         QCOMPARE(f.updates.callers, QList<UpdateCaller>{UpdateCaller::Interactive});

@@ -4,6 +4,7 @@
 #include "core/automatic_update.h"
 #include "model/date_text.h"
 #include "support/fixed_clock.h"
+#include "support/folder_files.h"
 #include "support/test_home.h"
 #include "support/test_program.h"
 #include "support/update_server.h"
@@ -28,18 +29,6 @@ const QByteArray kOldScriptText = "[Provider]\r\nhttps://old.example/\r\nVK_TAB\
 const QByteArray kBundle = "SMS Alpha Logon Script.txt\r\n[Provider]\r\nhttps://alpha.example/\r\n"
                            "SMS Beta Logon Script.txt\r\n[Provider]\r\nhttps://beta.example/\r\n";
 const QDateTime kNoon(QDate(2026, 12, 16), QTime(12, 0));
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QStringList visibleProviders(frmList& window)
 {
@@ -82,12 +71,12 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(writeFile(m_home->installDir() + u'/' + kOldScript, kOldScriptText));
+        writeFileBytes(m_home->installDir() + u'/' + kOldScript, kOldScriptText);
         m_server = std::make_unique<UpdateServer>();
         const QString error = m_server->start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(writeFile(m_server->folder() + QStringLiteral("/providers.txt"), kBundle));
-        QVERIFY(writeFile(m_server->folder() + QStringLiteral("/QuillmoteTemplates.txt"), "Site\tx\r\n"));
+        writeFileBytes(m_server->folder() + QStringLiteral("/providers.txt"), kBundle);
+        writeFileBytes(m_server->folder() + QStringLiteral("/QuillmoteTemplates.txt"), "Site\tx\r\n");
         m_address = std::make_unique<ScopedVariable>("QUILLMOTE_UPDATE_SERVER", m_server->base());
         m_trust = std::make_unique<ScopedVariable>("QUILLMOTE_UPDATE_CA_FILE", m_server->certificate());
         MessageBox::reset();
@@ -157,14 +146,14 @@ private slots:
         if (replaced) {
             QCOMPARE(scripts, (QStringList{QStringLiteral("SMS Alpha Logon Script.txt"),
                                            QStringLiteral("SMS Beta Logon Script.txt")}));
-            QCOMPARE(readFile(m_home->installDir() + QStringLiteral("/SMS Beta Logon Script.txt")),
+            QCOMPARE(fileBytes(m_home->installDir() + QStringLiteral("/SMS Beta Logon Script.txt")),
                      QByteArray("[Provider]\r\nhttps://beta.example/\r\n"));
             QCOMPARE(visibleProviders(window),
                      (QStringList{QStringLiteral(" Alpha"), QStringLiteral(" Beta")}));
             QCOMPARE(appSettings().UpdateFailed, QStringLiteral("0"));
         } else {
             QCOMPARE(scripts, QStringList{kOldScript});
-            QCOMPARE(readFile(m_home->installDir() + u'/' + kOldScript), kOldScriptText);
+            QCOMPARE(fileBytes(m_home->installDir() + u'/' + kOldScript), kOldScriptText);
             QCOMPARE(visibleProviders(window), QStringList{QStringLiteral(" Old")});
             QCOMPARE(appSettings().UpdateFailed, QStringLiteral("1"));
         }
@@ -195,7 +184,7 @@ private slots:
         QCOMPARE(settings.UpdateFailed, QStringLiteral("0"));
         QCOMPARE(m_server->takeRequests().size(), 2); // the bundle, then the templates
         QCOMPARE(visibleProviders(window), (QStringList{QStringLiteral(" Alpha"), QStringLiteral(" Beta")}));
-        QCOMPARE(readFile(m_home->installDir() + QStringLiteral("/QuillmoteTemplates.txt")),
+        QCOMPARE(fileBytes(m_home->installDir() + QStringLiteral("/QuillmoteTemplates.txt")),
                  QByteArray("Site\tx\r\n"));
         QVERIFY(QDir(m_home->installDir()).entryList({QStringLiteral("*.old")}, QDir::Files).isEmpty());
         // The service the user had stopped runs again.
