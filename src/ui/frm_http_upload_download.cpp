@@ -306,6 +306,9 @@ void frmHttpUploadDownload::transfer()
     address.setPath(path);
 
     DownloadContext context = updateDownloadContext(m_settings, updateCaCertificates());
+    // The automatic update runs unattended with the texting service stopped: a box would keep it stopped
+    // until someone clicked. It fails quietly and is tried again at the next check.
+    context.interactive = m_state.caller == UpdateCaller::Interactive;
     context.messages = m_messages;
     context.abortRequested = [this, alive] { return !alive || m_abortRequested; };
     context.answered = [this, alive](int, qint64 contentLength) {
@@ -464,10 +467,10 @@ void frmHttpUploadDownload::endAttempt(AttemptEnd end)
     case AttemptEnd::CallFailed:
     case AttemptEnd::ReadFailed:
     case AttemptEnd::SaveFailed:
+    case AttemptEnd::NotOnServer:
         if (automatic)
             closeByItself();
         break;
-    case AttemptEnd::NotOnServer:
     case AttemptEnd::Aborted:
     case AttemptEnd::None:
         break;

@@ -75,8 +75,8 @@ QList<QSslCertificate> updateCaCertificates(QString* whyNot)
 DownloadContext updateDownloadContext(const Settings& settings, const QList<QSslCertificate>& extraCa)
 {
     DownloadContext context;
-    // The update dialog is in front of the user whichever caller opened it: the few boxes of the download
-    // ("Invalid CA", the file missing on the server) are shown to both.
+    // The boxes of the download ("Invalid CA", the file missing on the server) are for a user who started the
+    // update; the dialog turns them off for the automatic one.
     context.interactive = true;
     context.notOnServerRule = true;
     context.connectUser = settings.UpdateServerUserName;

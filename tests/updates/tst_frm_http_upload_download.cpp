@@ -469,7 +469,8 @@ private slots:
         QVERIFY(dialog->Label8()->text() != u"Completed:");
     }
 
-    void automaticCaller_closesItselfUnlessItMustTellSomething_data()
+    // The automatic update works unattended with the service stopped: it never waits for a click.
+    void automaticCaller_closesItselfAndShowsNoBox_data()
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<End>("end");
@@ -478,10 +479,11 @@ private slots:
         QTest::addColumn<int>("boxes");
         QTest::newRow("completed") << "completed" << End::Completed << true << true << 0;
         QTest::newRow("connection refused: no box") << "refused" << End::CallFailed << true << false << 0;
-        QTest::newRow("not on the server: box, stays open")
-            << "4040" << End::NotOnServer << false << false << 1;
+        QTest::newRow("not on the server: no box") << "4040" << End::NotOnServer << true << false << 0;
+        QTest::newRow("certificate not trusted: no box")
+            << "untrusted" << End::CallFailed << true << false << 0;
     }
-    void automaticCaller_closesItselfUnlessItMustTellSomething()
+    void automaticCaller_closesItselfAndShowsNoBox()
     {
         QFETCH(QString, situation);
         QFETCH(End, end);
@@ -492,6 +494,8 @@ private slots:
         serve(QStringLiteral("providers.txt"), situation == u"4040" ? bundleOfSize(4040) : kNewBundle);
         if (situation == u"refused")
             qputenv(kUpdateServerVariable, nobodyListening());
+        if (situation == u"untrusted")
+            qunsetenv(kUpdateCaFileVariable);
         const auto dialog = makeDialog(UpdateMode::Providers, UpdateCaller::Automatic);
         dialog->Check1()->setChecked(true); // has no say for the automatic update
         QSignalSpy providers(dialog.get(), &Dialog::providersReplaced);
