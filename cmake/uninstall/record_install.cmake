@@ -4,6 +4,9 @@
 # configuration (folders, names, paths) comes from the build tree's quillmote_uninstall_config.cmake.
 # Everything here runs in the install script's own scope: the names start with _qu_ or QUILLMOTE_UNINSTALL_.
 
+# The install script runs with no policies set; this file sets its own (include() keeps them here).
+cmake_policy(VERSION 3.25)
+
 include("${QUILLMOTE_UNINSTALL_CONFIG}")
 
 set(_qu_prefix "${CMAKE_INSTALL_PREFIX}")
@@ -100,6 +103,9 @@ set(QUILLMOTE_PREFIX_QUOTED "'${QUILLMOTE_PREFIX_QUOTED}'")
 file(READ "${QUILLMOTE_UNINSTALL_TEMPLATE}" _qu_text)
 string(CONFIGURE "${_qu_text}" _qu_text @ONLY)
 file(WRITE "${QUILLMOTE_UNINSTALL_OUTPUT}/${QUILLMOTE_UNINSTALL_NAME}" "${_qu_text}")
+# file(INSTALL) skips a file whose time stamp matches, which two installs within the same second can make:
+# the script of the install before must never stay in place.
+file(REMOVE "${_qu_root}/${_qu_script}")
 file(INSTALL "${QUILLMOTE_UNINSTALL_OUTPUT}/${QUILLMOTE_UNINSTALL_NAME}"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUILLMOTE_UNINSTALL_BINDIR}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

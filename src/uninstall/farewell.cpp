@@ -14,6 +14,10 @@ namespace {
 // handler that keeps running (a browser started in the foreground) has accepted the address.
 constexpr int kOpenerWaitMs = 3000;
 
+// The opener of a handler that stays in the foreground, held for the rest of the run (volatile: the store must
+// stay, so that leak checkers see the object held, as it is meant to be).
+QProcess* volatile g_runningHandler = nullptr;
+
 constexpr char16_t kCantUninstall[] = u"Error: Can't uninstall.";
 constexpr char16_t kErrorJumpingTo[] = u"Error jumping to:";
 
@@ -81,8 +85,9 @@ void OpenDocument(const QString& target)
     opener->setStandardErrorFile(QProcess::nullDevice());
     opener->start();
     if (!opener->waitForFinished(kOpenerWaitMs) && opener->state() != QProcess::NotRunning) {
-        // A handler that stays in the foreground has accepted the target. The process object is let go on
-        // purpose: deleting it would end the handler with farewell.
+        // A handler that stays in the foreground has accepted the target. The process object is kept, never
+        // deleted: deleting it would end the handler with farewell.
+        g_runningHandler = opener;
         return;
     }
     const bool failed = opener->error() == QProcess::FailedToStart ||
