@@ -3,6 +3,7 @@
 // was before.
 
 #include "support/test_home.h"
+#include "support/tool_run.h"
 #include "uninstall/farewell_run.h"
 
 #include <QDirIterator>
@@ -13,28 +14,10 @@ namespace {
 
 const QString kPrefix = QStringLiteral("/usr/local");
 
-struct Run
+// The programs run here: cmake's install and the installed ones, with the staging folder's environment.
+ToolRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
-    int exitCode = -1; // stays -1 when the program did not start or did not end normally
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    Run result;
-    if (!process.waitForStarted(10000))
-        return result;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runProgram(program, args, {}, env, 300000);
 }
 
 // Every entry under the folder: "path/" for a folder, "path@" for a link, "path" for a file.
@@ -88,7 +71,7 @@ public:
 
     bool install() const
     {
-        const Run result =
+        const ToolRun result =
             run(qEnvironmentVariable("QUILLMOTE_CMAKE"),
                 {"--install", qEnvironmentVariable("QUILLMOTE_BUILD_DIR"), "--prefix", kPrefix}, env());
         if (result.exitCode != 0)
@@ -96,7 +79,7 @@ public:
         return result.exitCode == 0;
     }
 
-    Run uninstall(const QStringList& args = {}) const
+    ToolRun uninstall(const QStringList& args = {}) const
     {
         return run(path("bin/quillmote-uninstall"), args, env());
     }
@@ -149,7 +132,7 @@ private slots:
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<p>Caf\xc3\xa9 <b>news</b></p>");
         page.close();
-        const Run stripped = run(stage.path("bin/quillmote-tool"), {"strip", page.fileName()}, stage.env());
+        const ToolRun stripped = run(stage.path("bin/quillmote-tool"), {"strip", page.fileName()}, stage.env());
         QCOMPARE(stripped.exitCode, 0);
         QVERIFY2(stripped.out.contains("Caf\xc3\xa9 news"), stripped.out.constData());
 
@@ -175,14 +158,14 @@ private slots:
 
         // A dry run and a wrong argument remove nothing.
         const QStringList installed = tree(stage.root());
-        const Run dry = stage.uninstall({"--dry-run"});
+        const ToolRun dry = stage.uninstall({"--dry-run"});
         QCOMPARE(dry.exitCode, 0);
         QVERIFY(dry.out.contains(
             QByteArray("would remove " + QFile::encodeName(stage.path("bin/quillmote")) + '\n')));
         QCOMPARE(stage.uninstall({"--everything"}).exitCode, 2);
         QCOMPARE(tree(stage.root()), installed);
 
-        const Run removed = stage.uninstall();
+        const ToolRun removed = stage.uninstall();
         QCOMPARE(removed.exitCode, 0);
         QVERIFY(removed.out.contains(
             QByteArray("removed " + QFile::encodeName(stage.path("bin/quillmote")) + '\n')));
@@ -269,7 +252,7 @@ private slots:
             QVERIFY2(QTest::qWaitFor([&] { return tree(stage.root()) == expected; }, 30000),
                      qPrintable(tree(stage.root()).join(' ')));
         } else {
-            const Run removed = stage.uninstall();
+            const ToolRun removed = stage.uninstall();
             QCOMPARE(removed.exitCode, 0);
         }
         QCOMPARE(tree(stage.root()), expected);
@@ -286,7 +269,7 @@ private slots:
         const QStringList outside = tree(elsewhere);
         QVERIFY(outside.contains("ReleaseNotes.txt"));
 
-        const Run removed = stage.uninstall();
+        const ToolRun removed = stage.uninstall();
         QCOMPARE(removed.exitCode, 1);
         QVERIFY2(removed.err.contains("left alone"), removed.err.constData());
         QCOMPARE(tree(elsewhere), outside);
