@@ -10,6 +10,8 @@ cmake_policy(VERSION 3.25)
 include("${QUILLMOTE_UNINSTALL_CONFIG}")
 
 set(_qu_prefix "${CMAKE_INSTALL_PREFIX}")
+# A relative prefix (--prefix some/folder) is taken from the folder the install runs in, as the install does.
+get_filename_component(_qu_prefix "${_qu_prefix}" ABSOLUTE)
 cmake_path(NORMAL_PATH _qu_prefix)
 string(REGEX REPLACE "/+$" "" _qu_prefix "${_qu_prefix}")
 set(_qu_root "$ENV{DESTDIR}${_qu_prefix}")

@@ -258,6 +258,29 @@ private slots:
         QCOMPARE(tree(stage.root()), expected);
     }
 
+    // --prefix with a relative folder: the install and the script both take it from where the install ran.
+    void relativePrefix_removedAsWell()
+    {
+        QTemporaryDir work;
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DESTDIR");
+        install.setProcessEnvironment(env);
+        install.setWorkingDirectory(work.path());
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(qEnvironmentVariable("QUILLMOTE_CMAKE"),
+                      {"--install", qEnvironmentVariable("QUILLMOTE_BUILD_DIR"), "--prefix", "inst"});
+        QVERIFY(install.waitForFinished(300000));
+        const QByteArray output = install.readAll();
+        QVERIFY2(install.exitCode() == 0 && !output.contains("Warning"), output.constData());
+        const QString script = work.filePath("inst/bin/quillmote-uninstall");
+        QVERIFY(QFileInfo(work.filePath("inst/bin/quillmote")).isExecutable());
+
+        const ToolRun removed = run(script, {}, env);
+        QCOMPARE(removed.exitCode, 0);
+        QCOMPARE(tree(work.path()), QStringList());
+    }
+
     // A folder of the install that has become a link to somewhere else: nothing behind it is removed.
     void uninstall_followsNoLinkOutOfThePrefix()
     {
