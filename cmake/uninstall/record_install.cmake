@@ -104,10 +104,12 @@ string(REPLACE "'" "'\\''" QUILLMOTE_PREFIX_QUOTED "${_qu_prefix}")
 set(QUILLMOTE_PREFIX_QUOTED "'${QUILLMOTE_PREFIX_QUOTED}'")
 file(READ "${QUILLMOTE_UNINSTALL_TEMPLATE}" _qu_text)
 string(CONFIGURE "${_qu_text}" _qu_text @ONLY)
-file(WRITE "${QUILLMOTE_UNINSTALL_OUTPUT}/${QUILLMOTE_UNINSTALL_NAME}" "${_qu_text}")
-# file(INSTALL) skips a file whose time stamp matches, which two installs within the same second can make:
-# the script of the install before must never stay in place.
-file(REMOVE "${_qu_root}/${_qu_script}")
-file(INSTALL "${QUILLMOTE_UNINSTALL_OUTPUT}/${QUILLMOTE_UNINSTALL_NAME}"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUILLMOTE_UNINSTALL_BINDIR}"
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Written in place, not into the build tree: an install run with sudo must leave nothing there that the
+# user's next build cannot replace. The old script goes first, whoever owns it.
+set(_qu_target "${_qu_root}/${_qu_script}")
+message(STATUS "Installing: ${_qu_target}")
+file(REMOVE "${_qu_target}")
+file(WRITE "${_qu_target}" "${_qu_text}")
+file(CHMOD "${_qu_target}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                      WORLD_EXECUTE)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_qu_prefix}/${_qu_script}")
