@@ -70,7 +70,14 @@ int runQuillmote(QApplication& app)
     // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when
     // the user confirms it, or at once when nothing was highlighted.
     MainWindowMadeOnDemand mainWindow(service);
-    CaptureSelection(mainWindow);
+    if (qEnvironmentVariableIsSet("QUILLMOTE_OPEN_FOR_CAPTURE")) {
+        // Started by the browser extension's host, which hands its capture over the socket once it is up:
+        // the browser's selection is not taken, the main window opens at once.
+        qunsetenv("QUILLMOTE_OPEN_FOR_CAPTURE");
+        mainWindow.mainWindow().show();
+    } else {
+        CaptureSelection(mainWindow);
+    }
     frmList* window = mainWindow.loadedMainWindow();
     // A fresh capture cancelled: no window is left, and the program ends.
     if (!window || !window->isVisible())
@@ -82,6 +89,10 @@ int runQuillmote(QApplication& app)
     // a second copy cannot get this far, so a socket that does not answer is a leftover and is replaced.
     RemoteChannel remote([&service](RemoteCommand command) { runRemoteCommand(service, command); },
                          IsDialogOpen);
+    // A capture from the browser extension opens the Retrieval Settings dialog over the running list.
+    remote.setCaptureRunner([&mainWindow](const BrowserCapture& capture) {
+        CaptureArrivingText(mainWindow, capture.text, capture.url);
+    });
     remote.InstallCommandHook();
     // From the confirmed exit on, no command is taken any more.
     QObject::connect(window, &frmList::exitConfirmed, window, [&remote] { remote.RemoveCommandHook(); });

@@ -37,15 +37,16 @@ DecodedFrame decodeCommandFrame(const QByteArray& data)
         text[i] = QChar(qFromLittleEndian<quint16>(bytes + 2 * i));
     frame.state = FrameState::Complete;
     frame.text = text;
+    frame.caller = qFromLittleEndian<quint32>(data.constData());
     frame.frameSize = kCommandFrameHeaderSize + qsizetype(count);
     return frame;
 }
 
-QByteArray encodeCommandFrame(const QString& text, std::optional<quint32> byteCount)
+QByteArray encodeCommandFrame(const QString& text, std::optional<quint32> byteCount, quint32 caller)
 {
     QByteArray frame(kCommandFrameHeaderSize + 2 * text.size(), Qt::Uninitialized);
     char* out = frame.data();
-    qToLittleEndian<quint32>(0, out);
+    qToLittleEndian<quint32>(caller, out);
     qToLittleEndian<quint32>(byteCount.value_or(quint32(2 * text.size())), out + 4);
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian<quint16>(text.at(i).unicode(), out + kCommandFrameHeaderSize + 2 * i);

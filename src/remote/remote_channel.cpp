@@ -120,16 +120,24 @@ void RemoteChannel::CommandWindowProc(QLocalSocket* socket)
     }
     socket->setProperty(kAnsweredProperty, true);
     socket->setProperty(kReceivedProperty, QVariant());
+    // A command is answered 0 whatever becomes of it. A capture's sender tells the user whether the dialog
+    // will open, so it hears 1 at once when the capture cannot be taken now.
+    const bool isCapture = frame.state == FrameState::Complete && frame.caller == kCaptureCallerValue;
+    const bool refusedCapture = isCapture && !mayOpenCapture(frame.text);
     char answer[4];
-    qToLittleEndian<quint32>(0, answer);
+    qToLittleEndian<quint32>(refusedCapture ? kCaptureRefused : 0, answer);
     socket->write(answer, sizeof(answer));
     socket->flush();
     socket->disconnectFromServer();
-    if (frame.state != FrameState::Complete)
+    if (frame.state != FrameState::Complete || refusedCapture)
         return;
     // Each arrival queues its own text: two commands sent back to back run once each, in their order.
     const QString text = frame.text;
-    std::function<void()> deferred = [this, text] { runDeferredCommand(text); };
+    std::function<void()> deferred;
+    if (isCapture)
+        deferred = [this, text] { runDeferredCapture(text); };
+    else
+        deferred = [this, text] { runDeferredCommand(text); };
     if (m_defer)
         m_defer(std::move(deferred));
     else
@@ -146,6 +154,31 @@ void RemoteChannel::runDeferredCommand(const QString& text)
     if (run && m_run)
         m_run(*command);
     emit commandHandled(text, run);
+}
+
+bool RemoteChannel::mayOpenCapture(const QString& json, BrowserCapture* capture) const
+{
+    if (!m_runCapture || (m_isDialogOpen && m_isDialogOpen()))
+        return false;
+    // The host checked the capture, but whatever reaches the socket is checked again here.
+    BrowserCapture read;
+    QString error;
+    if (!captureFromJson(json.toUtf8(), read, error))
+        return false;
+    if (capture)
+        *capture = read;
+    return true;
+}
+
+void RemoteChannel::runDeferredCapture(const QString& json)
+{
+    // A busy window may have opened since the capture arrived.
+    BrowserCapture capture;
+    const bool open = mayOpenCapture(json, &capture);
+    // Told before the dialog opens: the runner returns only when the user has answered it.
+    emit captureHandled(open);
+    if (open)
+        m_runCapture(capture);
 }
 
 void runRemoteCommand(TextingService& service, RemoteCommand command)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remote/capture_message.h"
 #include "remote/command_frame.h"
 
 #include <QLocalServer>
@@ -43,6 +44,12 @@ public:
     using Deferral = std::function<void(std::function<void()>)>;
     void setDeferral(Deferral defer) { m_defer = std::move(defer); }
 
+    // Where a capture from the browser extension goes (a frame with kCaptureCallerValue), from the event
+    // loop. A capture is answered 0 when it is taken and kCaptureRefused when it is not valid, no runner is
+    // set or a busy window is open; it never runs as a command.
+    using CaptureRunner = std::function<void(const BrowserCapture&)>;
+    void setCaptureRunner(CaptureRunner runCapture) { m_runCapture = std::move(runCapture); }
+
     // How long a sender may take to deliver the bytes its frame announces.
     void setFrameTimeout(int milliseconds) { m_frameTimeout = milliseconds; }
 
@@ -50,14 +57,20 @@ signals:
     // A deferred command was taken from the queue: `ran` is false when its text names no command or a busy
     // window was open.
     void commandHandled(const QString& text, bool ran);
+    // A deferred capture was taken from the queue: `opened` is false when it was no valid capture, no
+    // capture runner was set or a busy window was open.
+    void captureHandled(bool opened);
 
 private:
     void acceptConnections();
     void CommandWindowProc(QLocalSocket* socket);
     void runDeferredCommand(const QString& text);
+    void runDeferredCapture(const QString& json);
+    bool mayOpenCapture(const QString& json, BrowserCapture* capture = nullptr) const;
 
     Runner m_run;
     BusyCheck m_isDialogOpen;
+    CaptureRunner m_runCapture;
     QLocalServer m_server;
     Deferral m_defer;
     int m_frameTimeout = 2000;

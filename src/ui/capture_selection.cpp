@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 MainWindowMadeOnDemand::MainWindowMadeOnDemand(TextingService& service) : m_service(service) {}
 MainWindowMadeOnDemand::~MainWindowMadeOnDemand() = default;
 
@@ -18,7 +20,11 @@ frmList& MainWindowMadeOnDemand::mainWindow()
     return *m_window;
 }
 
-void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress)
+namespace {
+
+// The Retrieval Settings dialog in its new-entry mode; the chosen settings when the user confirms it.
+std::optional<EntrySettings> askFreshCapture(MainWindowMadeOnDemand& mainWindow, const QString& text,
+                                             const QString& pageAddress)
 {
     EntrySettings captured;
     captured.webText = text;
@@ -28,15 +34,16 @@ void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, c
     // logins and the service's clock like every other retrieval.
     dialog.setClock(&mainWindow.service().clock());
     dialog.setRetrieveOptions(mainWindow.service().retrieveOptions());
-    if (dialog.exec() != QDialog::Accepted) {
-        // The main window is there only when something made it; it closes through its exit question.
-        if (frmList* window = mainWindow.loadedMainWindow())
-            window->close();
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
+}
 
+// The confirmed capture joins the list; the main window is shown and activated.
+void addCapturedEntry(MainWindowMadeOnDemand& mainWindow, const EntrySettings& chosen)
+{
     frmList& window = mainWindow.mainWindow();
-    window.addEntry(dialog.chosen());
+    window.addEntry(chosen);
     const bool wasVisible = window.isVisible();
     window.show();
     if (wasVisible) {
@@ -54,6 +61,26 @@ void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, c
         if (!*activated)
             window.Form_Activate();
     });
+}
+
+} // namespace
+
+void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress)
+{
+    const std::optional<EntrySettings> chosen = askFreshCapture(mainWindow, text, pageAddress);
+    if (!chosen) {
+        // The main window is there only when something made it; it closes through its exit question.
+        if (frmList* window = mainWindow.loadedMainWindow())
+            window->close();
+        return;
+    }
+    addCapturedEntry(mainWindow, *chosen);
+}
+
+void CaptureArrivingText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress)
+{
+    if (const std::optional<EntrySettings> chosen = askFreshCapture(mainWindow, text, pageAddress))
+        addCapturedEntry(mainWindow, *chosen);
 }
 
 void CaptureSelection(MainWindowMadeOnDemand& mainWindow)

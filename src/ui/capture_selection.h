@@ -35,3 +35,8 @@ void CaptureSelection(MainWindowMadeOnDemand& mainWindow);
 // box) and the window is shown and activated, which starts the service. On Cancel a main window that exists
 // closes through its exit question; none is made.
 void CaptureFreshText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress);
+
+// A capture that arrives while the program runs (from the browser extension): the Retrieval Settings dialog
+// with the text and the address; on OK the entry joins the main window's list as with a fresh capture, on
+// Cancel nothing changes and the main window stays.
+void CaptureArrivingText(MainWindowMadeOnDemand& mainWindow, const QString& text, const QString& pageAddress);
