@@ -1,6 +1,7 @@
 // The whole road of an entry through the real main window: the schedule finds it due, the page comes from
 // the local page server, and the message reaches the SMS simulator through the embedded browser.
 
+#include "capture/modal_driver.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "forwarding/sms_simulator.h"
@@ -12,8 +13,10 @@
 #include "support/test_program.h"
 #include "support/unreachable_address.h"
 #include "ui/frm_list.h"
+#include "ui/frm_wizard.h"
 #include "ui/message_box.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -205,6 +208,54 @@ private slots:
         QCOMPARE(LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system())
                      .entries[1][Status],
                  "Suceeded");
+    }
+
+    // The setup wizard, opened while a message is on its way, is cancelled: the program ends without its
+    // exit, but only once the message is finished and its outcome saved, so a new start does not send it
+    // again.
+    void wizardCancelWhileForwarding_endsAfterTheMessage_withItsOutcomeSaved()
+    {
+        TestHome home;
+        prepare(home);
+        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        appSettings().FirstStartDate = today.addDays(-10);
+        FixedClock clock(today);
+        const int before = int(m_sim.messages().size());
+        TestMainWindow window;
+        window.setClock(&clock);
+        window.service().model().setEntries(
+            {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy ended(&window, &frmList::endedWithoutSaving);
+
+        bool endedInsideTheWizard = true;
+        QTimer wizardDuringForwarding;
+        wizardDuringForwarding.setInterval(20);
+        connect(&wizardDuringForwarding, &QTimer::timeout, &window, [&] {
+            if (window.service().runState().Activity != ActivityForward)
+                return;
+            wizardDuringForwarding.stop();
+            whenModal<frmWizard>(&wizardDuringForwarding, [](frmWizard* wizard) { wizard->Command1_Click(); });
+            window.menuItem(QStringLiteral("ddmWizard"))->trigger();
+            endedInsideTheWizard = ended.count() > 0 || !window.isVisible();
+        });
+        wizardDuringForwarding.start();
+        window.service().RefreshList();
+        QVERIFY(!endedInsideTheWizard); // the end waited for the message...
+        QCOMPARE(ended.count(), 1);     // ...and came when the work returned
+        QVERIFY(!window.isVisible());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(int(m_sim.messages().size()), before + 1);
+        const SelectionsLoad saved =
+            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
+        QCOMPARE(saved.entries.size(), 2);
+        QCOMPARE(saved.entries[0][Status], "Suceeded");
+        QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
+        // Nothing but the wizard's own choice reached the settings file.
+        QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("ShowWizard"), QString()), QStringLiteral("1"));
+        QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("UserName"), QStringLiteral("<absent>")),
+                 QStringLiteral("<absent>"));
     }
 
     void runningService_sendsADueEntryByItself_once()
