@@ -12,6 +12,7 @@
 #include "ui/frm_list.h"
 #include "ui/frm_wizard.h"
 #include "ui/help_commands.h"
+#include "ui/provider_menu.h"
 #include "ui/window_utils.h"
 
 #include <QAction>
@@ -155,20 +156,19 @@ void frmList::openWizard(WizardStartStep start)
     frmWizard wizard(m_service, *m_updateDialog, start, this);
     connect(&wizard, &frmWizard::saveFailed, this, &frmList::tellSaveFailed);
     wizard.exec();
-    switch (wizard.ending()) {
-    case frmWizard::Ending::Cancelled:
+    if (wizard.ending() == frmWizard::Ending::Cancelled) {
         EndWithoutSaving();
         return;
-    case frmWizard::Ending::Finished:
+    }
+    // The provider in use may have changed, and the scripts with it.
+    m_providers->LoadProviders();
+    if (wizard.ending() == frmWizard::Ending::Finished) {
         // Opened after a template update that the About dialog started: back to the main window itself.
         if (m_about)
             m_about->reject();
         show();
         raise();
         activateWindow();
-        break;
-    case frmWizard::Ending::Closed:
-        break;
     }
     // An About dialog still open activates the window when it closes.
     if (!m_about || !m_about->isVisible())

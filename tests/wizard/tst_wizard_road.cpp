@@ -12,8 +12,10 @@
 #include "support/test_program.h"
 #include "ui/frm_wizard.h"
 #include "ui/message_box.h"
+#include "ui/provider_menu.h"
 #include "wizard/wizard_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,7 +117,14 @@ private slots:
         QCOMPARE(listCell(window.entryList(), 1, PageAddress), shipped[2].subItem(1));
         const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::system());
         QCOMPARE(webTexts(onDisk.entries), chosen);
-        // The provider and the logon details are stored already.
+        // The provider chosen is the one the Provider menu ticks, and it is stored already, as are the logon
+        // details.
+        QStringList ticked;
+        for (const QAction* provider : window.providers().entries()) {
+            if (provider->isChecked())
+                ticked.append(provider->text());
+        }
+        QCOMPARE(ticked, QStringList{QStringLiteral(" Local Simulator")});
         QCOMPARE(storedSetting(QStringLiteral("Provider")),
                  installPath(QStringLiteral("SMS Local Simulator Logon Script.txt")));
         QCOMPARE(storedSetting(QStringLiteral("UserName")), QStringLiteral("alice"));
