@@ -66,6 +66,26 @@ private:
         appSettings().Provider = m_sim.writeProviderScript(home.installDir());
     }
 
+    // This morning at 9:05, and a shown main window whose two entries were due at 9:00 and 9:01.
+    static QDateTime morning() { return QDateTime(QDate::currentDate(), QTime(9, 5, 0)); }
+    void showTwoDueEntries(TestMainWindow& window, const Clock& clock)
+    {
+        window.setClock(&clock);
+        window.service().model().setEntries(
+            {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
+        window.show();
+    }
+    // The list's file after a run that ended after its first slot: that one sent, the other left for later,
+    // not half-done.
+    static bool firstSentSecondLeft()
+    {
+        const SelectionsLoad saved =
+            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
+        return saved.entries.size() == 2 && saved.entries[0][Status] == u"Suceeded" &&
+               readDateText(saved.entries[0][Forwarded], QLocale::system()).has_value() &&
+               saved.entries[1][Status] == u"New";
+    }
+
 private slots:
     void initTestCase()
     {
@@ -156,16 +176,13 @@ private slots:
     {
         TestHome home;
         prepare(home);
-        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        const QDateTime today = morning();
         appSettings().FirstStartDate = today.addDays(-10);
         FixedClock clock(today);
         const int before = int(m_sim.messages().size());
         {
             TestMainWindow window;
-            window.setClock(&clock);
-            window.service().model().setEntries(
-                {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
-            window.show();
+            showTwoDueEntries(window, clock);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
 
             bool closeRefused = false;
@@ -186,12 +203,7 @@ private slots:
             QCOMPARE(MessageBox::takeShown().size(), 1);
         }
         QCOMPARE(int(m_sim.messages().size()), before + 1);
-        const SelectionsLoad saved =
-            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
-        QCOMPARE(saved.entries.size(), 2);
-        QCOMPARE(saved.entries[0][Status], "Suceeded");
-        QVERIFY(readDateText(saved.entries[0][Forwarded], QLocale::system()).has_value());
-        QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
+        QVERIFY(firstSentSecondLeft());
 
         // A new start within the same window of time: the sent one stays sent, the other goes now.
         TestMainWindow again;
@@ -217,15 +229,11 @@ private slots:
     {
         TestHome home;
         prepare(home);
-        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
-        appSettings().FirstStartDate = today.addDays(-10);
-        FixedClock clock(today);
+        appSettings().FirstStartDate = morning().addDays(-10);
+        FixedClock clock(morning());
         const int before = int(m_sim.messages().size());
         TestMainWindow window;
-        window.setClock(&clock);
-        window.service().model().setEntries(
-            {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
-        window.show();
+        showTwoDueEntries(window, clock);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy ended(&window, &frmList::endedWithoutSaving);
 
@@ -247,11 +255,7 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(int(m_sim.messages().size()), before + 1);
-        const SelectionsLoad saved =
-            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
-        QCOMPARE(saved.entries.size(), 2);
-        QCOMPARE(saved.entries[0][Status], "Suceeded");
-        QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
+        QVERIFY(firstSentSecondLeft());
         // Nothing but the wizard's own choice reached the settings file.
         QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("ShowWizard"), QString()), QStringLiteral("1"));
         QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("UserName"), QStringLiteral("<absent>")),
