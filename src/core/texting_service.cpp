@@ -232,7 +232,15 @@ int TextingService::moveEntry(int row, int offset)
 
 bool TextingService::addEntry(const Entry& entry)
 {
-    m_model.append(entry);
+    return addEntries({entry});
+}
+
+bool TextingService::addEntries(const QList<Entry>& entries)
+{
+    if (entries.isEmpty())
+        return true;
+    for (const Entry& entry : entries)
+        m_model.append(entry);
     markChanged();
     return SaveWebsiteLinks();
 }

@@ -81,6 +81,9 @@ public:
     int moveEntry(int row, int offset);
     // Appends a fresh capture's entry and saves the list. False when the save failed (the entry is kept).
     bool addEntry(const Entry& entry);
+    // Appends entries at the end of the list, in order, and saves the list once. False when the save failed
+    // (the entries are kept). Nothing to add saves nothing.
+    bool addEntries(const QList<Entry>& entries);
     // Applies what the Retrieval Settings dialog gave for the entry in `row` and saves the list. False when
     // the save failed (the change is kept) or there is no such row.
     bool editEntry(int row, const EntrySettings& settings);

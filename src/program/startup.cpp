@@ -94,7 +94,9 @@ int runQuillmote(QApplication& app)
         CaptureArrivingText(mainWindow, capture.text, capture.url);
     });
     remote.InstallCommandHook();
-    // From the confirmed exit on, no command is taken any more.
+    // From the confirmed exit on, or from the wizard's Cancel that ends the program without it, no command is
+    // taken any more.
     QObject::connect(window, &frmList::exitConfirmed, window, [&remote] { remote.RemoveCommandHook(); });
+    QObject::connect(window, &frmList::endedWithoutSaving, window, [&remote] { remote.RemoveCommandHook(); });
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 #include "ui/browser/key_sender.h"
 #include "ui/browser/window_forwarding.h"
 #include "ui/frm_http_upload_download.h"
+#include "ui/frm_wizard.h"
 #include "ui/message_box.h"
 #include "ui/provider_menu.h"
 #include "ui/tray_icon.h"
@@ -116,6 +117,9 @@ frmList::frmList(TextingService& service, QWidget* parent) : QMainWindow(parent)
     connect(m_updateDialog.get(), &UpdateDialog::providersReplaced, this,
             [this] { m_providers->LoadProviders(); });
     m_automaticUpdate->setProvidersReplaced([this] { m_providers->LoadProviders(); });
+    // New templates are offered at once, in the wizard's templates step.
+    connect(m_updateDialog.get(), &UpdateDialog::templatesReplaced, this,
+            [this] { openWizard(WizardStartStep::Templates); });
     connect(&m_clockTick, &QTimer::timeout, this, [this] { m_automaticUpdate->onTick(); });
     connectService();
     connectCommands();
@@ -377,11 +381,18 @@ int frmList::runDialog(QDialog& dialog)
 
 void frmList::Form_Activate()
 {
-    // The setup wizard, opened here once per run while ShowWizard is 0, comes with its own window; until then
-    // the service starts at once, as it does after the wizard has been closed.
+    // A program that is ending starts nothing any more.
+    if (m_endingWithoutSaving)
+        return;
+    emit activated();
+    if (numericValue(m_service.settings().ShowWizard) == 0 && !m_wizardShown) {
+        // Once per run. Closing the wizard activates the window again, and the service starts then.
+        m_wizardShown = true;
+        openWizard(WizardStartStep::First);
+        return;
+    }
     m_service.StartTextingService();
     m_service.setProgress(0);
-    emit activated();
 }
 
 void frmList::changeEvent(QEvent* event)
@@ -484,6 +495,12 @@ void frmList::closeEvent(QCloseEvent* event)
     // The exit is already waiting for the work in progress.
     if (m_exitPending) {
         event->ignore();
+        return;
+    }
+    if (m_endingWithoutSaving) {
+        m_tray->RemoveTrayIcon();
+        emit endedWithoutSaving();
+        event->accept();
         return;
     }
     if (!m_exitConfirmed) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -27,6 +28,7 @@ class QTreeView;
 class TextingService;
 class TrayIcon;
 class UpdateDialog;
+enum class WizardStartStep : int;
 
 // The tool bar's buttons by their place on the bar (the separators have places too).
 enum class ToolbarButton : int {
@@ -90,6 +92,18 @@ public:
     void ReleaseNotes();
     // Help, About: the About dialog, with the service's tick off while it is open.
     void About();
+    // View, Setup Wizard: the setup wizard from its first step, with the service's tick off while it is open.
+    void SetupWizard();
+    // The setup wizard, modally. Finished closes the About dialog if it is open and shows this window; Cancel
+    // ends the program (EndWithoutSaving); either way, and after its close box, the window is active again.
+    void openWizard(WizardStartStep start);
+    // Whether the setup wizard has been opened in this run.
+    bool wizardShown() const { return m_wizardShown; }
+    // Ends the program without the exit question and without saving the list or the settings: the tray icon
+    // goes and the window closes (a run in progress finishes its current slot first). Emits
+    // endedWithoutSaving.
+    void EndWithoutSaving();
+    bool endingWithoutSaving() const { return m_endingWithoutSaving; }
     // The update download dialog, for the About dialog and the automatic update, and the automatic update
     // that the clock tick ("Timer6") drives.
     UpdateDialog& updateDialog() { return *m_updateDialog; }
@@ -135,6 +149,8 @@ signals:
     void activated();
     // The exit was confirmed and its steps are done: the window closes now.
     void exitConfirmed();
+    // The program ends without its exit (the setup wizard's Cancel): nothing was saved, the window closes now.
+    void endedWithoutSaving();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -165,6 +181,10 @@ private:
 
     TextingService& m_service;
     bool m_activatedOnce = false;
+    bool m_wizardShown = false;
+    bool m_endingWithoutSaving = false;
+    // The About dialog while it is open.
+    QPointer<QDialog> m_about;
 
     QTreeView* m_list = nullptr;
     QWidget* m_central = nullptr;

@@ -10,7 +10,9 @@
 #include "ui/frm_grab.h"
 #include "ui/frm_http_upload_download.h"
 #include "ui/frm_list.h"
+#include "ui/frm_wizard.h"
 #include "ui/help_commands.h"
+#include "ui/provider_menu.h"
 #include "ui/window_utils.h"
 
 #include <QAction>
@@ -34,6 +36,7 @@ void frmList::connectCommands()
     connect(menuItem(QStringLiteral("ddmContents")), &QAction::triggered, this, &frmList::HelpContents);
     connect(menuItem(QStringLiteral("ddmReleaseNotes")), &QAction::triggered, this, &frmList::ReleaseNotes);
     connect(menuItem(QStringLiteral("ddmAboutQuillmote")), &QAction::triggered, this, &frmList::About);
+    connect(menuItem(QStringLiteral("ddmWizard")), &QAction::triggered, this, &frmList::SetupWizard);
     connect(toolbarButton(ToolbarButton::Refresh), &QAction::triggered, &m_service,
             &TextingService::RefreshList);
     connect(m_list, &QTreeView::doubleClicked, this, &frmList::EditEntry);
@@ -134,6 +137,57 @@ void frmList::About()
 {
     m_service.pauseTick();
     frmAbout dialog(m_service.settings(), *m_updateDialog, installFolder(), this);
+    m_about = &dialog;
     runDialog(dialog);
-    m_service.restartTick();
+    if (!m_endingWithoutSaving)
+        m_service.restartTick();
+}
+
+void frmList::SetupWizard()
+{
+    m_service.pauseTick();
+    openWizard(WizardStartStep::First);
+    if (!m_endingWithoutSaving)
+        m_service.restartTick();
+}
+
+void frmList::openWizard(WizardStartStep start)
+{
+    frmWizard wizard(m_service, *m_updateDialog, start, this);
+    connect(&wizard, &frmWizard::saveFailed, this, &frmList::tellSaveFailed);
+    wizard.exec();
+    if (wizard.ending() == frmWizard::Ending::Cancelled) {
+        EndWithoutSaving();
+        return;
+    }
+    // The provider in use may have changed, and the scripts with it.
+    m_providers->LoadProviders();
+    if (wizard.ending() == frmWizard::Ending::Finished) {
+        // Opened after a template update that the About dialog started: back to the main window itself.
+        if (m_about)
+            m_about->reject();
+        show();
+        raise();
+        activateWindow();
+    }
+    // An About dialog still open activates the window when it closes.
+    if (!m_about || !m_about->isVisible())
+        Form_Activate();
+}
+
+void frmList::EndWithoutSaving()
+{
+    m_endingWithoutSaving = true;
+    m_service.serviceTick().stop();
+    m_clockTick.stop();
+    if (m_about)
+        m_about->reject();
+    // A message on its way is finished and its outcome kept (the service saves after every slot); the rest
+    // of the run is left, and the window closes when the work returns.
+    if (m_service.isWorking()) {
+        m_exitPending = true;
+        m_service.finishAfterCurrentSlot();
+        return;
+    }
+    close();
 }

@@ -27,7 +27,7 @@ const QString kIntroText = QStringLiteral(
 
 } // namespace
 
-ProviderLink::ProviderLink(QWidget* parent) : QLabel(parent)
+ProviderLink::ProviderLink(QWidget* parent, Look look) : QLabel(parent), m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
@@ -37,11 +37,14 @@ ProviderLink::ProviderLink(QWidget* parent) : QLabel(parent)
 void ProviderLink::setHovered(bool hovered)
 {
     m_hovered = hovered;
+    if (m_look == Look::Plain)
+        return;
+    const bool highlighted = hovered || m_look == Look::AlwaysHighlighted;
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, hovered ? Qt::blue : Qt::black);
+    colours.setColor(QPalette::WindowText, highlighted ? Qt::blue : Qt::black);
     setPalette(colours);
     QFont underlined = font();
-    underlined.setUnderline(hovered);
+    underlined.setUnderline(highlighted);
     setFont(underlined);
 }
 

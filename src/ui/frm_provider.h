@@ -6,13 +6,16 @@
 
 class QLineEdit;
 
-// A link drawn as plain black text that turns blue and underlined under the pointer.
+// A link with the link pointer. Drawn by default as plain black text that turns blue and underlined under
+// the pointer; it can also stay blue and underlined, or stay plain text.
 class ProviderLink : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit ProviderLink(QWidget* parent = nullptr);
+    enum class Look { HoverHighlight, AlwaysHighlighted, Plain };
+
+    explicit ProviderLink(QWidget* parent = nullptr, Look look = Look::HoverHighlight);
     bool hovered() const { return m_hovered; }
     void setHovered(bool hovered);
 
@@ -25,6 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    Look m_look;
     bool m_hovered = false;
 };
 

@@ -6,6 +6,7 @@
 #include "forwarding/provider_scripts.h"
 #include "ui/frm_provider.h"
 #include "ui/message_box.h"
+#include "ui/settings_now.h"
 
 #include <QAction>
 #include <QMenu>
@@ -48,31 +49,6 @@ void ProviderMenu::applyProviderChecks()
         entry->setChecked(entry->isVisible() &&
                           ProviderScriptPath(entry->text()) == m_service.settings().Provider);
 }
-
-namespace {
-
-// The logon details confirmed in the dialog: in use at once, and written to the store.
-void keepLogonDetails(QWidget* parent, Settings& settings, const LogonDetails& details)
-{
-    settings.UserName = details.userName;
-    settings.Password = details.password;
-    settings.Destination = details.destination;
-    // All three reach the store at once, in this order, so the account and the number always belong together.
-    SettingsStore& store = userSettingsStore();
-    bool stored = store.WriteSetting(QStringLiteral("UserName"), settings.UserName);
-    stored = store.WriteSetting(QStringLiteral("Password"), settings.Password) && stored;
-    stored = store.WriteSetting(QStringLiteral("Destination"), settings.Destination) && stored;
-    stored = store.sync() && stored;
-    if (!stored) {
-        // The values are in use for this run and are written again at the exit; the user learns that the store
-        // refused them now rather than after a restart.
-        MessageBox::show(parent,
-                         QStringLiteral("Error: The logon details could not be saved to ") + store.path(),
-                         QStringLiteral("Error"), MsgIcon::Exclamation);
-    }
-}
-
-} // namespace
 
 void ProviderMenu::ddmSub_Click(int index)
 {

@@ -1,5 +1,6 @@
 #include "ui/remote_busy.h"
 
+#include "ui/frm_wizard.h"
 #include "ui/window_utils.h"
 
 #include <QWidget>
@@ -19,8 +20,9 @@ const QStringList& busyTitles()
             QStringLiteral("Test Retrieval of Text"),
             QStringLiteral("Time Selector"),
         };
-        for (int step = 1; step <= 7; ++step)
-            list << QStringLiteral("Setup Wizard Step %1 of 7").arg(step);
+        // The setup wizard's caption on each of its steps.
+        for (int step = 1; step <= frmWizard::kStepTotal; ++step)
+            list << frmWizard::stepCaption(step);
         list << QStringLiteral("Error*") << QStringLiteral("Security Alert*")
              << QStringLiteral("Microsoft Internet Explorer*")
              << QStringLiteral("You are about to be redirected to a connection that is not secure.");

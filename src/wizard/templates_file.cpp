@@ -108,6 +108,27 @@ Entry templateEntry(const TemplateItem& item)
     return storableEntry(entry);
 }
 
+QList<Entry> newTemplateEntries(const QList<TemplateItem>& items, const QList<bool>& ticked,
+                                const QList<Entry>& entries)
+{
+    QSet<QString> known;
+    known.reserve(entries.size());
+    for (const Entry& entry : entries)
+        known.insert(entry[WebText]);
+    QList<Entry> added;
+    for (qsizetype i = 0; i < items.size() && i < ticked.size(); ++i) {
+        if (!ticked[i])
+            continue;
+        // The text as it is stored, so that what the list holds is what is compared next time.
+        Entry entry = templateEntry(items[i]);
+        if (known.contains(entry[WebText]))
+            continue;
+        known.insert(entry[WebText]);
+        added.append(std::move(entry));
+    }
+    return added;
+}
+
 QString templatesFilePath()
 {
     return installPath(QStringLiteral("QuillmoteTemplates.txt"));

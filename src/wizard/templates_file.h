@@ -54,5 +54,12 @@ QList<bool> CheckKnownTemplates(const QList<TemplateItem>& items, const QList<En
 // TAB can reach the last field of a template, and the selections file could not hold it.
 Entry templateEntry(const TemplateItem& item);
 
+// The entries that the ticked templates add to a list of `entries`, in template order: one per ticked item
+// (`ticked` is parallel to `items`) unless an entry of the list, or one added before it in the same pass,
+// already has its web text (compared exactly). Taking the same templates twice therefore adds nothing the
+// second time.
+QList<Entry> newTemplateEntries(const QList<TemplateItem>& items, const QList<bool>& ticked,
+                                const QList<Entry>& entries);
+
 // "QuillmoteTemplates.txt" in the install folder.
 QString templatesFilePath();

@@ -64,6 +64,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+// A user who has been through the setup wizard before: the program goes straight to its main window.
+void skipWizard(const TestHome& home)
+{
+    writeFile(home.configDir() + "/Quillmote.ini", "[Configuration]\nShowWizard=1\n");
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -235,6 +241,7 @@ private slots:
         if (!platform::canListNativeWindows())
             QSKIP("no X11 display");
         TestHome home;
+        skipWizard(home);
         const QString selections = home.installDir() + "/QuillmoteSelections.txt";
         const QStringList leftovers = {selections + ".kIlLeD", home.configDir() + "/Quillmote.ini.hAlFwR"};
         const QStringList kept = {selections + ".bak", home.installDir() + "/QuillmoteTemplates.txt.kIlLeD"};
@@ -262,6 +269,7 @@ private slots:
         if (!platform::canListNativeWindows())
             QSKIP("no X11 display");
         TestHome home;
+        skipWizard(home);
         X11Client other;
         const X11Client::XWindow starting = other.createWindow("Quillmote - Status: Starting", true);
 
@@ -276,6 +284,32 @@ private slots:
         QVERIFY(closeAndConfirm(other, mainWindow, program));
         QCOMPARE(program.exitCode(), 0);
         other.destroy(starting);
+    }
+
+    // A clean user account: the setup wizard opens over the main window; closed, it leaves the program
+    // running, and the exit writes the settings with the wizard still to come next time.
+    void firstStart_opensTheSetupWizard()
+    {
+        if (!platform::canListNativeWindows())
+            QSKIP("no X11 display");
+        TestHome home;
+        QProcess program;
+        program.setProgram(programPath());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const quintptr wizard = waitForWindow("Setup Wizard Step 1 of 7");
+        QVERIFY2(wizard, "no setup wizard on a first start");
+        const quintptr mainWindow = waitForWindow(kMainCaption);
+        QVERIFY(mainWindow);
+        X11Client user;
+        user.requestClose(wizard);
+        QVERIFY(QTest::qWaitFor([] { return !FindWindowByPattern(nullptr, "Setup Wizard*", "*"); }, 20000));
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(closeAndConfirm(user, mainWindow, program));
+        QCOMPARE(program.exitCode(), 0);
+        QSettings written(home.configDir() + "/Quillmote.ini", QSettings::IniFormat);
+        QCOMPARE(written.value("Configuration/ShowWizard").toString(), "0");
     }
 };
 

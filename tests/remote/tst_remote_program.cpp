@@ -4,6 +4,8 @@
 #include "remote/remote_channel.h"
 #include "support/test_home.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -37,6 +39,12 @@ private slots:
     void killedProgram_leavesItsSocket_nextStartTakesCommands()
     {
         TestHome home;
+        // Past the setup wizard, whose window would refuse the commands while it is open.
+        QDir().mkpath(home.configDir());
+        QFile ini(home.configDir() + QStringLiteral("/Quillmote.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Configuration]\nShowWizard=1\n");
+        ini.close();
         const QString socket = RemoteChannel::defaultSocketPath();
         QByteArray error;
         QCOMPARE(sendCommand(QStringLiteral("PAGE STOP"), &error), 1);

@@ -1,6 +1,7 @@
 // The whole road of an entry through the real main window: the schedule finds it due, the page comes from
 // the local page server, and the message reaches the SMS simulator through the embedded browser.
 
+#include "capture/modal_driver.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "forwarding/sms_simulator.h"
@@ -12,8 +13,10 @@
 #include "support/test_program.h"
 #include "support/unreachable_address.h"
 #include "ui/frm_list.h"
+#include "ui/frm_wizard.h"
 #include "ui/message_box.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +64,26 @@ private:
         appSettings().Password = "Pa55+word";
         appSettings().Destination = "+64 21 555 0100";
         appSettings().Provider = m_sim.writeProviderScript(home.installDir());
+    }
+
+    // This morning at 9:05, and a shown main window whose two entries were due at 9:00 and 9:01.
+    static QDateTime morning() { return QDateTime(QDate::currentDate(), QTime(9, 5, 0)); }
+    void showTwoDueEntries(TestMainWindow& window, const Clock& clock)
+    {
+        window.setClock(&clock);
+        window.service().model().setEntries(
+            {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
+        window.show();
+    }
+    // The list's file after a run that ended after its first slot: that one sent, the other left for later,
+    // not half-done.
+    static bool firstSentSecondLeft()
+    {
+        const SelectionsLoad saved =
+            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
+        return saved.entries.size() == 2 && saved.entries[0][Status] == u"Suceeded" &&
+               readDateText(saved.entries[0][Forwarded], QLocale::system()).has_value() &&
+               saved.entries[1][Status] == u"New";
     }
 
 private slots:
@@ -153,16 +176,13 @@ private slots:
     {
         TestHome home;
         prepare(home);
-        const QDateTime today(QDate::currentDate(), QTime(9, 5, 0));
+        const QDateTime today = morning();
         appSettings().FirstStartDate = today.addDays(-10);
         FixedClock clock(today);
         const int before = int(m_sim.messages().size());
         {
             TestMainWindow window;
-            window.setClock(&clock);
-            window.service().model().setEntries(
-                {entry("latest news", page(), "9:00:00 AM"), entry("River news", page(), "9:01:00 AM")});
-            window.show();
+            showTwoDueEntries(window, clock);
             QVERIFY(QTest::qWaitForWindowExposed(&window));
 
             bool closeRefused = false;
@@ -183,12 +203,7 @@ private slots:
             QCOMPARE(MessageBox::takeShown().size(), 1);
         }
         QCOMPARE(int(m_sim.messages().size()), before + 1);
-        const SelectionsLoad saved =
-            LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system());
-        QCOMPARE(saved.entries.size(), 2);
-        QCOMPARE(saved.entries[0][Status], "Suceeded");
-        QVERIFY(readDateText(saved.entries[0][Forwarded], QLocale::system()).has_value());
-        QCOMPARE(saved.entries[1][Status], "New"); // left for later, not half-done
+        QVERIFY(firstSentSecondLeft());
 
         // A new start within the same window of time: the sent one stays sent, the other goes now.
         TestMainWindow again;
@@ -205,6 +220,46 @@ private slots:
         QCOMPARE(LoadWebsiteLinks(selectionsFilePath(), systemDateOrder(QLocale::system()), QLocale::system())
                      .entries[1][Status],
                  "Suceeded");
+    }
+
+    // The setup wizard, opened while a message is on its way, is cancelled: the program ends without its
+    // exit, but only once the message is finished and its outcome saved, so a new start does not send it
+    // again.
+    void wizardCancelWhileForwarding_endsAfterTheMessage_withItsOutcomeSaved()
+    {
+        TestHome home;
+        prepare(home);
+        appSettings().FirstStartDate = morning().addDays(-10);
+        FixedClock clock(morning());
+        const int before = int(m_sim.messages().size());
+        TestMainWindow window;
+        showTwoDueEntries(window, clock);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy ended(&window, &frmList::endedWithoutSaving);
+
+        bool endedInsideTheWizard = true;
+        QTimer wizardDuringForwarding;
+        wizardDuringForwarding.setInterval(20);
+        connect(&wizardDuringForwarding, &QTimer::timeout, &window, [&] {
+            if (window.service().runState().Activity != ActivityForward)
+                return;
+            wizardDuringForwarding.stop();
+            whenModal<frmWizard>(&wizardDuringForwarding, [](frmWizard* wizard) { wizard->Command1_Click(); });
+            window.menuItem(QStringLiteral("ddmWizard"))->trigger();
+            endedInsideTheWizard = ended.count() > 0 || !window.isVisible();
+        });
+        wizardDuringForwarding.start();
+        window.service().RefreshList();
+        QVERIFY(!endedInsideTheWizard); // the end waited for the message...
+        QCOMPARE(ended.count(), 1);     // ...and came when the work returned
+        QVERIFY(!window.isVisible());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(int(m_sim.messages().size()), before + 1);
+        QVERIFY(firstSentSecondLeft());
+        // Nothing but the wizard's own choice reached the settings file.
+        QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("ShowWizard"), QString()), QStringLiteral("1"));
+        QCOMPARE(SettingsStore().ReadSetting(QStringLiteral("UserName"), QStringLiteral("<absent>")),
+                 QStringLiteral("<absent>"));
     }
 
     void runningService_sendsADueEntryByItself_once()

@@ -10,6 +10,7 @@
 #include "support/update_server.h"
 #include "ui/frm_about.h"
 #include "ui/frm_http_upload_download.h"
+#include "ui/frm_wizard.h"
 #include "ui/message_box.h"
 #include "ui/provider_menu.h"
 #include "updates/provider_bundle.h"
@@ -21,6 +22,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +65,52 @@ private:
     QByteArray m_old;
 };
 
+// A person at the About dialog and the update dialog, worked from a timer while the menu command that opens
+// the About dialog runs (both are modal): the About dialog's `button` starts the update, `answer` gets the
+// update dialog once its attempt has ended, a later About dialog is closed (`aboutAgain` told first), and any
+// other modal window goes to `other`.
+struct AboutUser
+{
+    QString button;
+    std::function<void(frmHttpUploadDownload*)> answer;
+    std::function<void()> aboutAgain;
+    std::function<void(QWidget*)> other;
+    bool updateStarted = false;
+    bool updateEnded = false;
+
+    void run(frmList& window)
+    {
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &user, [this] { act(); });
+        user.start(20);
+        window.menuItem(QStringLiteral("ddmAboutQuillmote"))->trigger();
+    }
+
+    void act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* about = qobject_cast<frmAbout*>(modal)) {
+            if (!updateStarted) {
+                updateStarted = true;
+                // Clicked from the event loop: the update dialog it opens runs its own, and this timer does
+                // not fire again until its handler has returned.
+                QTimer::singleShot(0, about->findChild<QPushButton*>(button), &QPushButton::click);
+            } else {
+                if (aboutAgain)
+                    aboutAgain();
+                about->accept();
+            }
+        } else if (auto* update = qobject_cast<frmHttpUploadDownload*>(modal)) {
+            if (update->attemptEnd() == frmHttpUploadDownload::AttemptEnd::None || updateEnded)
+                return;
+            updateEnded = true;
+            answer(update);
+        } else if (modal && other) {
+            other(modal);
+        }
+    }
+};
+
 } // namespace
 
 class TestUpdateEndToEnd : public QObject
@@ -71,6 +121,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TestHome>();
+        appSettings().ShowWizard = QStringLiteral("1");
         writeFileBytes(m_home->installDir() + u'/' + kOldScript, kOldScriptText);
         m_server = std::make_unique<UpdateServer>();
         const QString error = m_server->start();
@@ -112,35 +163,14 @@ private slots:
         window.show();
         QCOMPARE(visibleProviders(window), QStringList{QStringLiteral(" Old")});
 
-        // The About dialog and the update dialog are modal: they are worked from a timer while the menu
-        // command runs.
-        bool updateStarted = false;
-        bool updateEnded = false;
-        QTimer user;
-        connect(&user, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* about = qobject_cast<frmAbout*>(modal)) {
-                if (!updateStarted) {
-                    updateStarted = true;
-                    // Clicked from the event loop: the update dialog it opens runs its own, and this timer does
-                    // not fire again until its handler has returned.
-                    QTimer::singleShot(0, about->findChild<QPushButton*>(QStringLiteral("Command3")),
-                                       &QPushButton::click);
-                } else {
-                    about->accept();
-                }
-            } else if (auto* update = qobject_cast<frmHttpUploadDownload*>(modal)) {
-                if (update->attemptEnd() == frmHttpUploadDownload::AttemptEnd::None || updateEnded)
-                    return;
-                updateEnded = true;
-                QCOMPARE(update->Command8()->isEnabled(), serverLogin.isEmpty());
-                (pressOk ? update->Command8() : update->Command7())->click();
-            }
-        });
-        user.start(20);
-        window.menuItem(QStringLiteral("ddmAboutQuillmote"))->trigger();
-        user.stop();
-        QVERIFY(updateEnded);
+        AboutUser user;
+        user.button = QStringLiteral("Command3");
+        user.answer = [&](frmHttpUploadDownload* update) {
+            QCOMPARE(update->Command8()->isEnabled(), serverLogin.isEmpty());
+            (pressOk ? update->Command8() : update->Command7())->click();
+        };
+        user.run(window);
+        QVERIFY(user.updateEnded);
 
         const QStringList scripts = QDir(m_home->installDir()).entryList({QStringLiteral("SMS*")}, QDir::Files);
         if (replaced) {
@@ -160,6 +190,55 @@ private slots:
         QCOMPARE(MessageBox::takeShown().size(), serverLogin.isEmpty() ? 0 : 1);
         // The main window's commands work again.
         QVERIFY(!window.service().runState().UpdateInProgress);
+        QVERIFY(window.service().serviceTick().isActive());
+    }
+
+    // Ok after new templates: the setup wizard opens at its templates step with them, and its Finished
+    // leaves the About dialog behind too.
+    void updateTemplatesFromAbout_okOpensTheWizardAtItsTemplatesStep()
+    {
+        writeFileBytes(m_server->folder() + QStringLiteral("/QuillmoteTemplates.txt"),
+                       "New site\thttps://new.example/\tNew text\tNot Yet\tNot Yet\tNew\t1" +
+                           QByteArray(21, '\t') + "\r\n");
+        TestMainWindow window;
+        window.show();
+        QTRY_VERIFY(window.service().serviceTick().isActive());
+
+        bool wizardDone = false;
+        bool aboutLeftOpen = false;
+        QString wizardCaption;
+        QStringList offered;
+        AboutUser user;
+        user.button = QStringLiteral("Command4");
+        user.answer = [](frmHttpUploadDownload* update) {
+            QVERIFY(update->Command8()->isEnabled());
+            // From the event loop: the wizard that Ok opens runs its own.
+            QTimer::singleShot(0, update->Command8(), &QPushButton::click);
+        };
+        user.aboutAgain = [&] { aboutLeftOpen = wizardDone; };
+        user.other = [&](QWidget* modal) {
+            auto* wizard = qobject_cast<frmWizard*>(modal);
+            if (!wizard || wizardDone)
+                return;
+            wizardDone = true;
+            wizardCaption = wizard->windowTitle();
+            for (int row = 0; row < wizard->ListView1()->topLevelItemCount(); ++row)
+                offered.append(wizard->ListView1()->topLevelItem(row)->text(0));
+            wizard->ListView1()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            wizard->Command2_Click();
+            wizard->Command1_Click(); // "Finished"
+        };
+        user.run(window);
+        QVERIFY(user.updateEnded);
+        QVERIFY(wizardDone);
+        QVERIFY(!aboutLeftOpen);
+        QCOMPARE(wizardCaption, QStringLiteral("Setup Wizard Step 6 of 7"));
+        QCOMPARE(offered, QStringList{QStringLiteral("New site")});
+        QCOMPARE(window.entries().size(), 1);
+        QCOMPARE(window.entries()[0][WebText], QStringLiteral("New text"));
+        QCOMPARE(window.entries()[0][PageAddress], QStringLiteral("https://new.example/"));
+        QVERIFY(QDir(m_home->installDir()).entryList({QStringLiteral("*.old")}, QDir::Files).isEmpty());
+        QCOMPARE(appSettings().UpdateFailed, QStringLiteral("0"));
         QVERIFY(window.service().serviceTick().isActive());
     }
 

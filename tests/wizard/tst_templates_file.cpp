@@ -172,6 +172,49 @@ private slots:
         QCOMPARE(CheckKnownTemplates(items, entries), ticks);
     }
 
+    void newTemplateEntries_tickedAndNotYetListed_data()
+    {
+        QTest::addColumn<QStringList>("templateTexts");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::addColumn<QStringList>("entryTexts");
+        QTest::addColumn<QStringList>("added"); // "text@address"
+        QTest::newRow("ticked ones in template order")
+            << QStringList{"a", "b", "c"} << QList<bool>{true, false, true} << QStringList{"x"}
+            << QStringList{"a@addr0", "c@addr2"};
+        QTest::newRow("a listed text adds nothing")
+            << QStringList{"a", "b"} << QList<bool>{true, true} << QStringList{"b"} << QStringList{"a@addr0"};
+        QTest::newRow("one text ticked twice, the first taken")
+            << QStringList{"a", "a"} << QList<bool>{true, true} << QStringList{} << QStringList{"a@addr0"};
+        QTest::newRow("other case is another text")
+            << QStringList{"News"} << QList<bool>{true} << QStringList{"news"} << QStringList{"News@addr0"};
+        QTest::newRow("nothing ticked")
+            << QStringList{"a"} << QList<bool>{false} << QStringList{} << QStringList{};
+        QTest::newRow("fewer ticks than templates")
+            << QStringList{"a", "b"} << QList<bool>{true} << QStringList{} << QStringList{"a@addr0"};
+    }
+    void newTemplateEntries_tickedAndNotYetListed()
+    {
+        QFETCH(QStringList, templateTexts);
+        QFETCH(QList<bool>, ticked);
+        QFETCH(QStringList, entryTexts);
+        QFETCH(QStringList, added);
+        QList<TemplateItem> items;
+        for (int i = 0; i < templateTexts.size(); ++i)
+            items.append(itemOf({"name", QStringLiteral("addr%1").arg(i), templateTexts[i], "Not Yet"}));
+        QList<Entry> entries;
+        for (const QString& text : entryTexts) {
+            Entry entry;
+            entry[WebText] = text;
+            entries.append(entry);
+        }
+        QStringList got;
+        for (const Entry& entry : newTemplateEntries(items, ticked, entries)) {
+            got.append(entry[WebText] + u'@' + entry[PageAddress]);
+            QCOMPARE(entry[Retrieved], "Not Yet");
+        }
+        QCOMPARE(got, added);
+    }
+
     void templateEntry_mapsFieldsAndMakesThemStorable()
     {
         QStringList all;
