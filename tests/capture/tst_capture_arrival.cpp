@@ -40,7 +40,12 @@ class TestCaptureArrival : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { MessageBox::reset(); }
+    void init()
+    {
+        MessageBox::reset();
+        // The first activation of the main window would otherwise open the setup wizard.
+        appSettings().ShowWizard = QStringLiteral("1");
+    }
 
     void captureFrame_opensTheNewEntryDialog_data()
     {
