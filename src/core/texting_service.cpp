@@ -297,7 +297,10 @@ bool TextingService::retrieve(const DueSlot& slot, RunState& stop)
     RetrieveOptions options = retrieveOptions();
     options.run = &stop;
     SlotRetrieval host(*this, slot.priorityRow - 1);
-    return Retrieve(slot.pageAddress, RetrieveMode::Real, host, options);
+    const bool ok = Retrieve(slot.pageAddress, RetrieveMode::Real, host, options);
+    reportOutcome(WorkOutcome::Retrieval, slot.priorityRow - 1,
+                  ok ? QString() : QString::fromUtf16(kStatusRetrieveFailure), QString(), ok);
+    return ok;
 }
 
 QString TextingService::findText(const DueSlot& slot)
@@ -324,10 +327,36 @@ QString TextingService::ForwardMessage(const QString& scriptPath, const QString&
 QString TextingService::forwardWith(RunState& stop, const QString& scriptPath, const QString& message,
                                     int forwardedRow)
 {
-    if (!m_forwardingWindow || !m_forwardingBrowser)
-        return ScriptInterpreter::browserFailure();
-    ScriptInterpreter interpreter(*m_forwardingWindow, *m_forwardingBrowser, m_clock, m_settings, stop);
-    return interpreter.ForwardMessage(scriptPath, message, forwardedRow);
+    QString result;
+    if (!m_forwardingWindow || !m_forwardingBrowser) {
+        result = ScriptInterpreter::browserFailure();
+    } else {
+        ScriptInterpreter interpreter(*m_forwardingWindow, *m_forwardingBrowser, m_clock, m_settings, stop);
+        result = interpreter.ForwardMessage(scriptPath, message, forwardedRow);
+    }
+    reportOutcome(WorkOutcome::Forwarding, forwardedRow, result, message,
+                  result == ScriptInterpreter::succeeded());
+    return result;
+}
+
+void TextingService::reportOutcome(WorkOutcome::Kind kind, int row, const QString& result,
+                                   const QString& message, bool ok)
+{
+    WorkOutcome outcome;
+    outcome.kind = kind;
+    outcome.time = m_clock.now();
+    outcome.row = row;
+    if (row >= 0 && row < m_model.entries().size()) {
+        const Entry& entry = m_model.entries()[row];
+        outcome.webText = entry[WebText];
+        outcome.pageAddress = entry[PageAddress];
+    } else {
+        outcome.row = -1;
+    }
+    outcome.result = result;
+    outcome.message = message;
+    outcome.succeeded = ok;
+    emit workEnded(outcome);
 }
 
 QDateTime TextingService::now() const

@@ -2,6 +2,7 @@
 
 #include "common/run_state.h"
 #include "common/window_interfaces.h"
+#include "core/work_outcome.h"
 #include "model/entry_model.h"
 #include "retrieval/retrieve.h"
 #include "schedule/scheduler.h"
@@ -132,12 +133,16 @@ signals:
     void saveStateChanged();
     // A run or paging command returned; its results are saved.
     void workFinished();
+    // A retrieval of an entry's page, or a forwarding (of an entry's text or a message sent by hand), ended.
+    // Sent before the entry's Status column is written.
+    void workEnded(const WorkOutcome& outcome);
 
 private:
     class SlotRetrieval;
     void markChanged();
     void afterWork();
     QString forwardWith(RunState& stop, const QString& scriptPath, const QString& message, int forwardedRow);
+    void reportOutcome(WorkOutcome::Kind kind, int row, const QString& result, const QString& message, bool ok);
 
     // ScheduleHost
     void selectRow(int row) override;

@@ -173,9 +173,27 @@ private slots:
             m_pages.page("<html><body><p>Weather</p><p>Latest news: rain tomorrow</p></body></html>");
         service.model().setEntries(
             {entry("Weather", m_pages.page("<p>other</p>")), entry("Latest news", address)});
+        QList<WorkOutcome> outcomes;
+        connect(&service, &TextingService::workEnded, this, [&](const WorkOutcome& o) {
+            // Reported before the entry shows the result.
+            QCOMPARE(service.entries()[1][Status], "New");
+            outcomes.append(o);
+        });
 
         // The paging cursor starts on the first entry: the next one is the second.
         service.Page_Next();
+
+        QCOMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes[0].kind, WorkOutcome::Retrieval);
+        QVERIFY(outcomes[0].succeeded);
+        QCOMPARE(outcomes[1].kind, WorkOutcome::Forwarding);
+        QCOMPARE(outcomes[1].row, 1);
+        QCOMPARE(outcomes[1].webText, "Latest news");
+        QCOMPARE(outcomes[1].pageAddress, address);
+        QCOMPARE(outcomes[1].result, status);
+        QCOMPARE(outcomes[1].message, "Latest news: rain tomorrow");
+        QCOMPARE(outcomes[1].succeeded, how == u"sent");
+        QCOMPARE(outcomes[1].time, kMoment);
 
         const Entry& paged = service.entries()[1];
         QCOMPARE(paged[Status], status);
@@ -199,6 +217,58 @@ private slots:
         QCOMPARE(onDisk.entries[1][Status], status);
         QCOMPARE(readDateText(onDisk.entries[1][Forwarded], QLocale::system()),
                  readDateText(paged[Forwarded], QLocale::system()));
+    }
+
+    void failedRetrieval_isReported_andNothingForwarded()
+    {
+        TestHome home;
+        Settings settings;
+        settings.Provider = writeScript(home);
+        const FixedClock clock(kMoment);
+        TextingService service(settings, clock);
+        RecordingBrowser browser;
+        RecordingWindow window(service, browser);
+        service.setForwarding(&window, &browser);
+        // Nobody listens on port 1.
+        const QString missing = QStringLiteral("http://127.0.0.1:1/page");
+        service.model().setEntries({entry("Weather", missing)});
+        QList<WorkOutcome> outcomes;
+        connect(&service, &TextingService::workEnded, this, [&](const WorkOutcome& o) { outcomes.append(o); });
+
+        service.Page_All();
+
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes[0].kind, WorkOutcome::Retrieval);
+        QCOMPARE(outcomes[0].row, 0);
+        QCOMPARE(outcomes[0].result, "Retrieve Failure");
+        QVERIFY(!outcomes[0].succeeded);
+        QCOMPARE(outcomes[0].pageAddress, missing);
+        QVERIFY(browser.typed.isEmpty());
+        QCOMPARE(service.entries()[0][Status], "Retrieve Failure");
+    }
+
+    void messageSentByHand_belongsToNoEntry()
+    {
+        TestHome home;
+        Settings settings;
+        settings.UserName = "Ann";
+        settings.Password = "pw";
+        const FixedClock clock(kMoment);
+        TextingService service(settings, clock);
+        RecordingBrowser browser;
+        RecordingWindow window(service, browser);
+        service.setForwarding(&window, &browser);
+        service.model().setEntries({entry("Weather", m_pages.page("<p>Weather</p>"))});
+        QList<WorkOutcome> outcomes;
+        connect(&service, &TextingService::workEnded, this, [&](const WorkOutcome& o) { outcomes.append(o); });
+
+        QCOMPARE(service.ForwardMessage(writeScript(home), "a test"), "Suceeded");
+
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes[0].row, -1);
+        QVERIFY(outcomes[0].webText.isEmpty());
+        QCOMPARE(outcomes[0].message, "a test");
+        QVERIFY(outcomes[0].succeeded);
     }
 };
 
