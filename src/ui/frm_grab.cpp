@@ -18,9 +18,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -29,6 +31,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("Retrieval Settings");
 const QString kWarningTitle = QStringLiteral("Warning");
+const QString kNoTextTyped =
+    QStringLiteral("Warning: Type or paste the text to watch, as it stands on the page.");
+const QString kNoAddressTyped =
+    QStringLiteral("Warning: Type or paste the page's web address, starting with http:// or https://.");
 const QString kTooManyTimes = QStringLiteral("Warning: Maximum of twenty times may be stored.");
 const QString kTooManyTimesTitle = QStringLiteral("Maximum entries exceeded");
 const QString kSelectTimeFirst =
@@ -322,8 +328,34 @@ void frmGrab::cmdRemove_Click()
     m_times->setCurrentRow(qMin(row, m_times->count() - 1));
 }
 
+bool frmGrab::handEntryComplete()
+{
+    if (m_webText->toPlainText().trimmed().isEmpty()) {
+        MessageBox::show(this, kNoTextTyped, kWarningTitle, MsgIcon::Exclamation);
+        m_webText->setFocus();
+        return false;
+    }
+    QString address = m_pageAddress->text().trimmed();
+    // "www.example.com/news" or "localhost:8080/news" is what people type; a browser would take it as https
+    // too. A scheme ("mailto:", "file:") is kept, and refused below unless it is http or https.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    if (!address.isEmpty() && !scheme.match(address).hasMatch())
+        address.prepend(QStringLiteral("https://"));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString urlScheme = url.scheme().toLower();
+    if (!url.isValid() || (urlScheme != u"http" && urlScheme != u"https") || url.host().isEmpty()) {
+        MessageBox::show(this, kNoAddressTyped, kWarningTitle, MsgIcon::Exclamation);
+        m_pageAddress->setFocus();
+        return false;
+    }
+    m_pageAddress->setText(address);
+    return true;
+}
+
 void frmGrab::cmdOK_Click()
 {
+    if (m_byHand && !handEntryComplete())
+        return;
     const std::optional<int> days = selectedCycleDays();
     if (!days) {
         MessageBox::show(this, kNoCycle, kWarningTitle, MsgIcon::Exclamation);

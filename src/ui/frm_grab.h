@@ -53,6 +53,9 @@ public:
     // The page files, the server logins and the stop token of the test retrieval; without them the
     // install folder's page files and no server login.
     void setRetrieveOptions(const RetrieveOptions& options) { m_options = options; }
+    // An entry typed by hand: OK also asks for a text and a web address. An address typed without a scheme
+    // is taken as https.
+    void setTypedByHand(bool byHand) { m_byHand = byHand; }
 
     RetrievalDialogMode mode() const { return m_mode; }
     // The settings OK confirmed; until then (and after Cancel) the ones the dialog was given.
@@ -98,6 +101,8 @@ private:
     void cmdAdd_Click();
     void cmdRemove_Click();
     void cmdOK_Click();
+    // For an entry typed by hand: false (with a warning) while its text or address is missing or not usable.
+    bool handEntryComplete();
     void cmdCancel_Click();
     // The texts as an entry stores them: line breaks as CR LF, no TAB.
     QString storedWebText() const;
@@ -110,6 +115,7 @@ private:
     std::optional<RetrieveOptions> m_options;
     bool m_testing = false;
     bool m_centred = false;
+    bool m_byHand = false;
 
     QWidget* m_page = nullptr;
 

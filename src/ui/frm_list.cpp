@@ -174,6 +174,8 @@ void frmList::buildMenus()
         return action;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    item(file, QStringLiteral("Add Entry..."), QStringLiteral("ddmAddEntry"),
+         QKeySequence(QStringLiteral("Ctrl+N")));
     item(file, QStringLiteral("Delete From List"), QStringLiteral("ddmDelete"));
     file->addSeparator();
     QAction* start = item(file, QStringLiteral("Start Texting Service..."),

@@ -15,6 +15,7 @@
 class AutomaticUpdate;
 class BrowserHost;
 struct EntrySettings;
+class frmGrab;
 class BrowserSupervision;
 class KeySender;
 class QAction;
@@ -85,6 +86,9 @@ public:
     void DeleteEntry(bool fromToolbar);
     // Opens the Retrieval Settings dialog for the selected entry (the list's double click).
     void EditEntry();
+    // File, Add Entry...: the Retrieval Settings dialog for a new entry with an empty text and address, for
+    // a user who would rather type or paste them; on OK the entry joins the end of the list, selected.
+    void AddEntryByHand();
     void MoveEntryUp();
     void MoveEntryDown();
     void OpenAddOn();
@@ -159,6 +163,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Retrieval Settings dialog's clock, test retrieval and progress bar, for an entry of the list.
+    void equipRetrievalDialog(frmGrab& dialog);
     void buildMenus();
     void buildToolBar();
     void buildCentralArea();

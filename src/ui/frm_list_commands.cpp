@@ -30,6 +30,7 @@ const QString kAddOnTitle = QStringLiteral("Quillmote Remote Ctrl Add-on");
 
 void frmList::connectCommands()
 {
+    connect(menuItem(QStringLiteral("ddmAddEntry")), &QAction::triggered, this, &frmList::AddEntryByHand);
     connect(menuItem(QStringLiteral("ddmDelete")), &QAction::triggered, this, [this] { DeleteEntry(false); });
     connect(menuItem(QStringLiteral("ddmRefreshList")), &QAction::triggered, &m_service,
             &TextingService::RefreshList);
@@ -69,13 +70,8 @@ void frmList::DeleteEntry(bool fromToolbar)
         toolbarButton(ToolbarButton::DeleteEntry)->setEnabled(false);
 }
 
-void frmList::EditEntry()
+void frmList::equipRetrievalDialog(frmGrab& dialog)
 {
-    if (selectedRow() < 0)
-        return;
-    m_service.pauseTick();
-    const int row = selectedRow();
-    frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(m_service.entries()[row]), this);
     dialog.setClock(&m_service.clock());
     // The dialog's test retrieval shows its status here; the progress bar is hidden while it runs.
     dialog.setRetrieveHost(&m_service.testRetrievalHost());
@@ -85,6 +81,32 @@ void frmList::EditEntry()
         m_service.setProgress(0);
         m_progress->show();
     });
+}
+
+void frmList::AddEntryByHand()
+{
+    m_service.pauseTick();
+    frmGrab dialog(RetrievalDialogMode::FreshCapture, EntrySettings{}, this);
+    dialog.setTypedByHand(true);
+    equipRetrievalDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted) {
+        // A failed save is told; the entry stays in the list either way and is selected.
+        addEntry(dialog.chosen());
+        m_list->clearSelection();
+        selectRow(int(m_service.entries().size()) - 1);
+    }
+    Form_Activate();
+    m_service.restartTick();
+}
+
+void frmList::EditEntry()
+{
+    if (selectedRow() < 0)
+        return;
+    m_service.pauseTick();
+    const int row = selectedRow();
+    frmGrab dialog(RetrievalDialogMode::EditEntry, entrySettings(m_service.entries()[row]), this);
+    equipRetrievalDialog(dialog);
     // The confirmed settings are in the list and saved before the window is active again.
     if (dialog.exec() == QDialog::Accepted && !m_service.editEntry(row, dialog.chosen()) &&
         row < m_service.entries().size())

@@ -1,3 +1,4 @@
+#include "capture/modal_driver.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "model/entry_settings.h"
@@ -5,6 +6,7 @@
 #include "support/test_home.h"
 #include "support/test_program.h"
 #include "ui/browser/browser_host.h"
+#include "ui/frm_grab.h"
 #include "ui/frm_list.h"
 #include "ui/message_box.h"
 #include "ui/tray_icon.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -131,6 +135,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
+        QTest::newRow("ddmAddEntry") << "ddmAddEntry"
+                                     << "Add Entry..."
+                                     << "Ctrl+N";
         QTest::newRow("ddmDelete") << "ddmDelete"
                                    << "Delete From List"
                                    << "";
@@ -252,6 +259,113 @@ private slots:
         QCOMPARE(onDisk.entries.last(), added);
         // The service started with the activation.
         QCOMPARE(window.statusText(), "Status: Starting");
+        QVERIFY(window.service().serviceTick().isActive());
+    }
+
+    // File, Add Entry...: an empty new-entry dialog; what the user types becomes the last entry, saved and
+    // selected. A missing text or an address that is not a web page's is told, and the dialog stays open.
+    void addEntryByHand_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("stored"); // the entry's address; empty when OK must refuse
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("typed in full") << "Latest news"
+                                       << "https://news.example.test/today?x=1"
+                                       << "https://news.example.test/today?x=1"
+                                       << "";
+        QTest::newRow("plain http") << "Latest news"
+                                    << "http://news.example.test/"
+                                    << "http://news.example.test/"
+                                    << "";
+        QTest::newRow("no scheme") << "Latest news"
+                                   << "  www.example.test/news  "
+                                   << "https://www.example.test/news"
+                                   << "";
+        QTest::newRow("host and port, no scheme") << "Latest news"
+                                                  << "localhost:8080/news"
+                                                  << "https://localhost:8080/news"
+                                                  << "";
+        QTest::newRow("no text") << "  \n "
+                                 << "https://news.example.test/"
+                                 << ""
+                                 << "text to watch";
+        QTest::newRow("no address") << "Latest news"
+                                    << ""
+                                    << ""
+                                    << "web address";
+        QTest::newRow("mail address") << "Latest news"
+                                      << "mailto:ann@example.test"
+                                      << ""
+                                      << "web address";
+        QTest::newRow("script") << "Latest news"
+                                << "javascript:alert(1)"
+                                << ""
+                                << "web address";
+        QTest::newRow("local file") << "Latest news"
+                                    << "file:///etc/passwd"
+                                    << ""
+                                    << "web address";
+        QTest::newRow("no host") << "Latest news"
+                                 << "https://"
+                                 << ""
+                                 << "web address";
+    }
+    void addEntryByHand()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QFETCH(QString, stored);
+        QFETCH(QString, warning);
+        TestHome home;
+        QVERIFY(SaveWebsiteLinks({entry("first")}, 0, selectionsFilePath()));
+        TestMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        bool opened = false;
+        bool emptyAtOpen = false;
+        bool stayedOpen = false;
+        QList<MessageBox::Shown> told;
+        whenModal<frmGrab>(this, [&](frmGrab* dialog) {
+            opened = true;
+            emptyAtOpen = dialog->mode() == RetrievalDialogMode::FreshCapture &&
+                          dialog->txtWebText()->toPlainText().isEmpty() &&
+                          dialog->txtPageAddress()->text().isEmpty();
+            dialog->txtWebText()->setPlainText(text);
+            dialog->txtPageAddress()->setText(address);
+            MessageBox::setNextAnswer(MsgAnswer::Ok);
+            dialog->cmdOK()->click();
+            told = MessageBox::takeShown();
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->cmdCancel()->click();
+        });
+        window.menuItem("ddmAddEntry")->trigger();
+
+        QVERIFY(opened);
+        QVERIFY(emptyAtOpen);
+        const SelectionsLoad onDisk = LoadWebsiteLinks(selectionsFilePath(), 0, QLocale::c());
+        if (stored.isEmpty()) {
+            QVERIFY(stayedOpen);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].text.contains(warning), qPrintable(told[0].text));
+            QCOMPARE(window.entries().size(), 1);
+            QCOMPARE(onDisk.entries.size(), 1);
+        } else {
+            QVERIFY(!stayedOpen);
+            QVERIFY(told.isEmpty());
+            QCOMPARE(window.entries().size(), 2);
+            const Entry& added = window.entries().last();
+            QCOMPARE(added[WebText], text);
+            QCOMPARE(added[PageAddress], stored);
+            QCOMPARE(added[Status], "New");
+            QCOMPARE(added[RetrievalCycle], "1"); // a new entry starts on "Day"
+            QCOMPARE(onDisk.entries.size(), 2);
+            QCOMPARE(onDisk.entries.last(), added);
+            QCOMPARE(window.entryList()->currentIndex().row(), 1);
+        }
+        // The service tick runs again once the dialog has closed.
         QVERIFY(window.service().serviceTick().isActive());
     }
 
