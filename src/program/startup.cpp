@@ -6,6 +6,7 @@
 #include "common/shell_utils.h"
 #include "core/texting_service.h"
 #include "model/selections_file.h"
+#include "remote/capture_host_registration.h"
 #include "remote/remote_channel.h"
 #include "ui/capture_selection.h"
 #include "ui/frm_list.h"
@@ -14,6 +15,7 @@
 #include "ui/window_utils.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLockFile>
 
 const QStringList& runningCopyCaptions()
@@ -32,6 +34,19 @@ QString runningCopyWarning()
 {
     return QStringLiteral("Warning: A copy of Quillmote is already") + u'\r' +
            QStringLiteral("running shut it down first then try again.");
+}
+
+void registerUserCaptureHost()
+{
+    const QString host = QCoreApplication::applicationDirPath() + QStringLiteral("/quillmote-capture-host");
+    if (!QFileInfo(host).isExecutable())
+        return;
+    const CaptureHostRegistration done =
+        registerCaptureHost(host, userCaptureHostPlaces(), CaptureHostUpdate::WhereMissing);
+    // Nothing to bother the user with at start: the browser extension says so when it cannot reach us, and
+    // quillmote-tool install-capture-host writes the manifests and tells what failed.
+    for (const QString& error : done.errors)
+        qInfo("capture host not registered: %s", qUtf8Printable(error));
 }
 
 bool runningCopyFound()
@@ -58,6 +73,8 @@ int runQuillmote(QApplication& app)
     }
 
     provideInstallFolder();
+    // The browsers the user has run learn where our capture host is, unless one of ours is known to them.
+    registerUserCaptureHost();
     // A save killed midway leaves its temporary file (as large as the list) beside the file it was to
     // replace. No save of this copy has begun yet and no other copy runs, so every such file is a leftover.
     removeLeftoverSaves(selectionsFilePath());

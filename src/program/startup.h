@@ -15,6 +15,10 @@ QString runningCopyWarning();
 // True when a top-level window (the program's own or any other client's) has one of the captions.
 bool runningCopyFound();
 
+// Lets the browsers this user has run (Chromium, Google Chrome, Firefox) start the capture host beside this
+// program, where none of our hosts is registered with them yet.
+void registerUserCaptureHost();
+
 // The program's entry routine: refuses to run beside a running copy (by window caption, and by a per-user
 // lock where windows of other programs cannot be seen), loads the settings and hands over to the capture of
 // the browser's selection, which opens the Retrieval Settings dialog or the main window.

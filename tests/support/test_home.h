@@ -4,22 +4,25 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-// Points the install folder, the configuration folder and the runtime folder into one temporary folder for
-// the life of the object, so a test never touches the user's files.
+// Points the home folder, the install folder, the configuration folder and the runtime folder into one
+// temporary folder for the life of the object, so a test never touches the user's files.
 class TestHome
 {
 public:
     TestHome()
     {
+        save("HOME");
         save("QUILLMOTE_HOME");
         save("XDG_CONFIG_HOME");
         save("XDG_DATA_HOME");
         save("XDG_RUNTIME_DIR");
         QDir root(m_dir.path());
+        root.mkpath(QStringLiteral("home"));
         root.mkpath(QStringLiteral("install"));
         root.mkpath(QStringLiteral("config"));
         root.mkpath(QStringLiteral("data"));
         root.mkpath(QStringLiteral("runtime"));
+        qputenv("HOME", QFile::encodeName(homeDir()));
         qputenv("QUILLMOTE_HOME", QFile::encodeName(installDir()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
@@ -40,6 +43,7 @@ public:
     TestHome& operator=(const TestHome&) = delete;
 
     QString path() const { return m_dir.path(); }
+    QString homeDir() const { return m_dir.path() + QStringLiteral("/home"); }
     QString installDir() const { return m_dir.path() + QStringLiteral("/install"); }
     QString configDir() const { return m_dir.path() + QStringLiteral("/config/Quillmote"); }
     QString runtimeDir() const { return m_dir.path() + QStringLiteral("/runtime"); }
