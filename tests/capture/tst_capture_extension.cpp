@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,13 +50,15 @@ namespace {
 // Bounds for a loaded two-core machine; a browser that needs longer has failed.
 constexpr int kWindowDeadline = 120000;
 constexpr int kDialogDeadline = 120000;
-// The shortcut is pressed again while no dialog has opened: the extension may not have been ready.
+// The shortcut (or the menu item) is used again while no dialog has opened: the extension may not have been
+// ready.
 constexpr int kPressInterval = 5000;
 
 const QString kPageTitle = QStringLiteral("Quillmote capture page");
 const QString kPassage = QStringLiteral("Brücke gesperrt bis Montag — 7 Uhr");
 
-// The page highlights the passage once it has loaded, then says so in its title (and so the window's).
+// The page highlights the passage once it has loaded, then says so in its title (and so the window's), with
+// the passage's middle on the screen (the browser's bars are all above the page).
 QByteArray capturePage()
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
@@ -66,7 +69,12 @@ QByteArray capturePage()
                           " range.selectNodeContents(document.getElementById('watch'));"
                           " const selection = window.getSelection();"
                           " selection.removeAllRanges(); selection.addRange(range);"
-                          " document.title = '%1: highlighted'; });"
+                          " const box = range.getBoundingClientRect();"
+                          " const x = window.screenX + (window.outerWidth - window.innerWidth) / 2"
+                          "           + box.left + box.width / 2;"
+                          " const y = window.screenY + window.outerHeight - window.innerHeight"
+                          "           + box.top + box.height / 2;"
+                          " document.title = '%1: highlighted at ' + Math.round(x) + ',' + Math.round(y); });"
                           "</script></body></html>")
         .arg(kPageTitle, kPassage)
         .toUtf8();
@@ -164,10 +172,11 @@ class TestCaptureExtension : public QObject
         QVERIFY2(run.exitCode == 0, run.err.constData());
     }
 
-    // In the started browser's window the page highlights its passage; the shortcut is pressed until the
-    // dialog opens (the extension may still be loading at first); the dialog must show the passage and the
-    // whole address, and the entry confirmed there joins the list.
-    void captureWithShortcut(BrowserProcess& browser, const QString& name)
+    // In the started browser's window the page highlights its passage; the shortcut is pressed (or, with
+    // `menu`, "Watch with Quillmote" chosen from the passage's context menu) until the dialog opens (the
+    // extension may still be loading at first); the dialog must show the passage and the whole address, and
+    // the entry confirmed there joins the list. The screenshot is of the shortcut's capture.
+    void capture(BrowserProcess& browser, const QString& name, bool menu)
     {
         OpenedDialog seen;
         TextingService service(appSettings(), systemClock());
@@ -189,7 +198,7 @@ class TestCaptureExtension : public QObject
         // the first capture was on its way; it is cancelled.
         QTimer watcher;
         bool acting = false;
-        connect(&watcher, &QTimer::timeout, &watcher, [&seen, &name, &acting] {
+        connect(&watcher, &QTimer::timeout, &watcher, [&seen, &name, &acting, menu] {
             auto* dialog = qobject_cast<frmGrab*>(QApplication::activeModalWidget());
             if (acting || !dialog || !dialog->isVisible())
                 return;
@@ -205,7 +214,7 @@ class TestCaptureExtension : public QObject
             dialog->txtPageAddress()->setCursorPosition(0);
             QTest::qWait(1500);
             const QString folder = qEnvironmentVariable("QUILLMOTE_SCREENSHOT_DIR");
-            if (!folder.isEmpty())
+            if (!folder.isEmpty() && !menu)
                 QGuiApplication::primaryScreen()->grabWindow(0).save(
                     folder + QStringLiteral("/capture-%1.png").arg(name));
             dialog->cboCycle()->setCurrentIndex(6);
@@ -217,28 +226,41 @@ class TestCaptureExtension : public QObject
         // The browser's window, once the page has highlighted its passage.
         X11Client x11;
         QVERIFY(x11.ok());
-        quintptr browserWindow = 0;
+        FoundWindow browserWindow;
         const bool shown = QTest::qWaitFor(
             [&] {
-                browserWindow =
-                    FindWindowByPattern(nullptr, u'*' + kPageTitle + QStringLiteral(": highlighted*"),
-                                        QStringLiteral("*"))
-                        .nativeId;
-                return browserWindow != 0 || !browser.running();
+                browserWindow = FindWindowByPattern(
+                    nullptr, u'*' + kPageTitle + QStringLiteral(": highlighted at *"), QStringLiteral("*"));
+                return browserWindow.nativeId != 0 || !browser.running();
             },
             kWindowDeadline);
-        QVERIFY2(shown && browserWindow != 0,
+        QVERIFY2(shown && browserWindow.nativeId != 0,
                  qPrintable(name + QStringLiteral(" showed no page:\n") + browser.log()));
+        const QRegularExpressionMatch where =
+            QRegularExpression(QStringLiteral("highlighted at (\\d+),(\\d+)")).match(browserWindow.title);
+        QVERIFY2(where.hasMatch(), qPrintable(browserWindow.title));
+        const int passageX = where.captured(1).toInt();
+        const int passageY = where.captured(2).toInt();
 
         const QDeadlineTimer deadline(kDialogDeadline);
         while (!seen.opened && !deadline.hasExpired() && browser.running()) {
             if (!QApplication::activeModalWidget()) {
                 // Keys that arrive before the browser has taken in its focus may not count as pressed in its
                 // window (Chromium then runs the command without access to the page).
-                x11.setInputFocus(browserWindow);
+                x11.setInputFocus(browserWindow.nativeId);
                 QTest::qWait(2000);
-                x11.pressKeys(browserWindow, {XK_Alt_L, XK_Shift_L, XK_q});
-                qInfo() << "pressed Alt+Shift+Q in" << name;
+                if (menu) {
+                    // A menu left open by an earlier try closes first. The item is the menu's only one that
+                    // starts with W, which both browsers' menus take as its key.
+                    x11.pressKeys(browserWindow.nativeId, {XK_Escape});
+                    x11.clickRight(passageX, passageY);
+                    QTest::qWait(2000);
+                    x11.pressKeys(browserWindow.nativeId, {XK_w});
+                    qInfo() << "chose Watch with Quillmote from the menu in" << name;
+                } else {
+                    x11.pressKeys(browserWindow.nativeId, {XK_Alt_L, XK_Shift_L, XK_q});
+                    qInfo() << "pressed Alt+Shift+Q in" << name;
+                }
             }
             (void)QTest::qWaitFor([&seen] { return seen.opened; }, kPressInterval);
         }
@@ -251,6 +273,13 @@ class TestCaptureExtension : public QObject
         QCOMPARE(window.entries()[0][WebText], kPassage);
         QCOMPARE(window.entries()[0][PageAddress], m_pageAddress);
         QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    static void addWays()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("shortcut") << false;
+        QTest::newRow("context menu") << true;
     }
 
 private slots:
@@ -278,8 +307,10 @@ private slots:
 
     void cleanup() { m_home.reset(); }
 
-    void chromium_shortcutOpensTheDialogWithTheWholeAddress()
+    void chromium_opensTheDialogWithTheWholeAddress_data() { addWays(); }
+    void chromium_opensTheDialogWithTheWholeAddress()
     {
+        QFETCH(bool, menu);
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
             QSKIP("chromium is not installed (scripts/install-deps --tests installs it)");
@@ -307,11 +338,13 @@ private slots:
         BrowserProcess browser;
         QVERIFY(browser.start(chromium, arguments, browserEnvironment(), m_dir.path() + "/chromium.log"));
 
-        captureWithShortcut(browser, QStringLiteral("chromium"));
+        capture(browser, QStringLiteral("chromium"), menu);
     }
 
-    void firefoxEsr_shortcutOpensTheDialogWithTheWholeAddress()
+    void firefoxEsr_opensTheDialogWithTheWholeAddress_data() { addWays(); }
+    void firefoxEsr_opensTheDialogWithTheWholeAddress()
     {
+        QFETCH(bool, menu);
         // Only ESR (and developer builds) take an unsigned extension from the profile.
         const QString firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
         if (firefox.isEmpty())
@@ -355,7 +388,7 @@ private slots:
                                QStringLiteral("660"), m_pageAddress},
                               browserEnvironment(), m_dir.path() + "/firefox.log"));
 
-        captureWithShortcut(browser, QStringLiteral("firefox"));
+        capture(browser, QStringLiteral("firefox"), menu);
     }
 };
 

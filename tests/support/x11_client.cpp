@@ -103,6 +103,14 @@ void X11Client::pressKeys(XWindow w, const QList<unsigned long>& keysyms)
     XSync(DPY, False);
 }
 
+void X11Client::clickRight(int x, int y)
+{
+    XTestFakeMotionEvent(DPY, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(DPY, 3, True, CurrentTime);
+    XTestFakeButtonEvent(DPY, 3, False, CurrentTime);
+    XSync(DPY, False);
+}
+
 void X11Client::setInputFocus(XWindow w)
 {
     XSetInputFocus(DPY, w, RevertToParent, CurrentTime);
