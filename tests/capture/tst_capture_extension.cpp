@@ -1,9 +1,10 @@
 // The "Watch with Quillmote" extension in real browsers: Chromium and Firefox ESR load extension/ into a
 // fresh profile, show a local page whose script highlights a passage, and get the extension's shortcut
-// (Alt+Shift+Q) from XTest. The extension sends the passage and the page's address to quillmote-capture-host
-// (registered by quillmote-tool install-capture-host), which hands them to this test standing in for the
-// running program: its own texting service, main window and command socket, as the program wires them. The
-// Retrieval Settings dialog must open with the passage and the whole address.
+// (Alt+Shift+Q), or a right click on the passage and its menu item, from XTest. The extension sends the passage
+// and the page's address to quillmote-capture-host (registered by quillmote-tool install-capture-host), which
+// hands them to this test standing in for the running program: its own texting service, main window and command
+// socket, as the program wires them. The Retrieval Settings dialog must open with the passage and the whole
+// address.
 //
 // Needs the X display (./test.sh runs the tests under Xvfb, without a window manager) and the browsers, which
 // scripts/install-deps --tests installs; a missing browser skips its test. With QUILLMOTE_SCREENSHOT_DIR set,
