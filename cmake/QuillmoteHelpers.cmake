@@ -1,6 +1,7 @@
 # quillmote_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [ENV <VAR=value...>])
 # Builds a QtTest executable and registers it with CTest. Tests labelled "gui" or "browser" run on the
-# offscreen platform; "x11" tests use the display that ./test.sh provides (xvfb-run).
+# offscreen platform; "x11" tests (also those labelled "browser") use the display that ./test.sh provides
+# (xvfb-run).
 function(quillmote_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -13,7 +14,8 @@ function(quillmote_add_test)
           "QUILLMOTE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
           "QUILLMOTE_CORPUS_DIR=${PROJECT_SOURCE_DIR}/../shared/corpus/pages"
           ${T_ENV})
-  if("gui" IN_LIST T_LABELS OR "browser" IN_LIST T_LABELS)
+  # An "x11" test stays on the display even when it also drives a browser.
+  if(("gui" IN_LIST T_LABELS OR "browser" IN_LIST T_LABELS) AND NOT "x11" IN_LIST T_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   if("browser" IN_LIST T_LABELS)

@@ -80,9 +80,18 @@ Delivery deliver(const QString& socketPath, const BrowserCapture& capture)
     return qFromLittleEndian<quint32>(answer.constData()) == 0 ? Delivery::Taken : Delivery::Refused;
 }
 
-// quillmote from beside this host, else from PATH.
+// quillmote from beside this host, else from PATH. $QUILLMOTE_CAPTURE_PROGRAM replaces both (tests start a
+// stand-in with it), but only a program named quillmote: the variable never makes the host run anything else,
+// and when it names no such program nothing is started at all.
 QString programPath()
 {
+    if (qEnvironmentVariableIsSet("QUILLMOTE_CAPTURE_PROGRAM")) {
+        const QFileInfo chosen(qEnvironmentVariable("QUILLMOTE_CAPTURE_PROGRAM"));
+        return chosen.isAbsolute() && chosen.fileName() == u"quillmote" && chosen.isFile() &&
+                       chosen.isExecutable()
+                   ? chosen.absoluteFilePath()
+                   : QString();
+    }
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quillmote");
     if (QFileInfo(beside).isExecutable())
         return beside;

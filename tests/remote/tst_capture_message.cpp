@@ -5,6 +5,7 @@
 #include "remote/capture_message.h"
 #include "remote/command_frame.h"
 #include "remote/remote_channel.h"
+#include "support/native_message_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,21 +20,6 @@
 Q_DECLARE_METATYPE(NativeMessageState)
 
 namespace {
-
-// JSON written with single quotes, to keep the rows readable.
-QByteArray j(const char* text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
-// A length in the machine's byte order, as browsers write it, then the bytes.
-QByteArray framed(const QByteArray& json, std::optional<quint32> announced = std::nullopt)
-{
-    const quint32 length = announced.value_or(quint32(json.size()));
-    QByteArray bytes(4, Qt::Uninitialized);
-    std::memcpy(bytes.data(), &length, 4);
-    return bytes + json;
-}
 
 QByteArray capture(const QString& text, const QString& url)
 {

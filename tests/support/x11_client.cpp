@@ -89,6 +89,28 @@ void X11Client::pressReturn(XWindow w)
     XSync(DPY, False);
 }
 
+void X11Client::pressKeys(XWindow w, const QList<unsigned long>& keysyms)
+{
+    XSetInputFocus(DPY, w, RevertToParent, CurrentTime);
+    XSync(DPY, False);
+    QList<KeyCode> codes;
+    for (const unsigned long keysym : keysyms)
+        codes.append(XKeysymToKeycode(DPY, KeySym(keysym)));
+    for (const KeyCode code : std::as_const(codes))
+        XTestFakeKeyEvent(DPY, code, True, CurrentTime);
+    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
+        XTestFakeKeyEvent(DPY, *it, False, CurrentTime);
+    XSync(DPY, False);
+}
+
+void X11Client::clickRight(int x, int y)
+{
+    XTestFakeMotionEvent(DPY, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(DPY, 3, True, CurrentTime);
+    XTestFakeButtonEvent(DPY, 3, False, CurrentTime);
+    XSync(DPY, False);
+}
+
 void X11Client::setInputFocus(XWindow w)
 {
     XSetInputFocus(DPY, w, RevertToParent, CurrentTime);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A second client on the display, standing for another program: it owns raw X windows the program under
@@ -25,6 +26,11 @@ public:
     void destroy(XWindow w);
     // A person typing Return into the window: it gets the input focus, then XTest presses the key.
     void pressReturn(XWindow w);
+    // A person pressing a shortcut in the window: it gets the input focus, XTest presses the keys (X keysyms,
+    // modifiers first) in order and lets them go in the opposite order.
+    void pressKeys(XWindow w, const QList<unsigned long>& keysyms);
+    // A person clicking the right mouse button at a point of the screen.
+    void clickRight(int x, int y);
     // The keyboard focus moves to the window (it must be shown).
     void setInputFocus(XWindow w);
     // What a window manager does: WM_STATE on the client window it manages, and the active window named on
