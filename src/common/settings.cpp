@@ -41,6 +41,7 @@ const KeyField kKeys[] = {
     {"UpdateServerPassword", &Settings::UpdateServerPassword},
     {"HttpAuthUserName", &Settings::HttpAuthUserName},
     {"HttpAuthPassword", &Settings::HttpAuthPassword},
+    {"NotifyFailures", &Settings::NotifyFailures},
 };
 
 // Makes the settings file (mode 0600) before QSettings first writes it; QSettings keeps the mode of the file
@@ -211,7 +212,7 @@ void LoadSettings(Settings& settings, const SettingsStore& store, const Clock& c
         if (key == u"ShowWizard" || key == u"ShowBrowserWarning")
             return QStringLiteral("0");
         if (key == u"AutomaticUpdates" || key == u"UpdatesCheckInterval" || key == u"UpdateFailed" ||
-            key == u"EnableFarcallerOnStart")
+            key == u"EnableFarcallerOnStart" || key == u"NotifyFailures")
             return QStringLiteral("1");
         return QString();
     };

@@ -31,6 +31,8 @@ struct Settings
     QString UpdateServerPassword;
     QString HttpAuthUserName;
     QString HttpAuthPassword;
+    // 1 (the default): a failed retrieval or forwarding of an entry is told on the desktop.
+    QString NotifyFailures;
 };
 
 // Every key, in the order in which they are read and written.

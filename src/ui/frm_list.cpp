@@ -16,6 +16,7 @@
 #include "ui/browser/browser_supervision.h"
 #include "ui/browser/key_sender.h"
 #include "ui/browser/window_forwarding.h"
+#include "ui/desktop_failure_notices.h"
 #include "ui/frm_http_upload_download.h"
 #include "ui/frm_wizard.h"
 #include "ui/message_box.h"
@@ -101,6 +102,7 @@ frmList::frmList(TextingService& service, QWidget* parent) : QMainWindow(parent)
     m_clockTick.setInterval(1000);
     connect(&m_bannerBlink, &QTimer::timeout, this, &frmList::blinkBanner);
     connect(&m_clockTick, &QTimer::timeout, this, &frmList::showClockAndSaveState);
+    m_failureNotices = new DesktopFailureNotices(*this);
 
     buildMenus();
     buildToolBar();
@@ -187,6 +189,7 @@ void frmList::buildMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     item(view, QStringLiteral("Setup Wizard"), QStringLiteral("ddmWizard"));
+    m_failureNotices->addMenuItem(*view);
     view->addSeparator();
     item(view, QStringLiteral("Refresh List (F5)"), QStringLiteral("ddmRefreshList"));
 

@@ -14,6 +14,7 @@
 
 class AutomaticUpdate;
 class BrowserHost;
+class DesktopFailureNotices;
 struct EntrySettings;
 class frmGrab;
 class BrowserSupervision;
@@ -134,6 +135,8 @@ public:
     QLabel* statusPanel(int number) const;
     QProgressBar* progressBar() const { return m_progress; }
     TrayIcon* trayIcon() const { return m_tray; }
+    // The failures of the service's work told on the desktop, and the View menu's switch for them.
+    DesktopFailureNotices& failureNotices() { return *m_failureNotices; }
     // Counts the seconds of a page wait ("Timer2").
     QTimer& pageTimer() { return m_pageTimer; }
     // Makes the banner blink while a message is sent ("Timer3").
@@ -213,6 +216,7 @@ private:
     QList<QAction*> m_buttons; // the tool bar's places, 1 to 10
     QList<QPushButton*> m_hiddenButtons;
     TrayIcon* m_tray = nullptr;
+    DesktopFailureNotices* m_failureNotices = nullptr;
     QTimer m_pageTimer;
     QTimer m_bannerBlink;
     QTimer m_securityWatch;

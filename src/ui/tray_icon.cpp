@@ -36,6 +36,14 @@ void TrayIcon::RemoveTrayIcon()
     m_added = false;
 }
 
+bool TrayIcon::showNotice(const QString& title, const QString& text)
+{
+    if (!m_added || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_icon.showMessage(title, text, m_icon.icon());
+    return true;
+}
+
 void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::DoubleClick)

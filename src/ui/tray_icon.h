@@ -23,6 +23,9 @@ public:
     bool isAdded() const { return m_added; }
     QString toolTip() const { return m_icon.toolTip(); }
 
+    // Shows a message by the icon; false when there is no icon to show it by.
+    bool showNotice(const QString& title, const QString& text);
+
     // What the icon does with a mouse action over it: only a double click shows the credits box.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 

@@ -81,6 +81,8 @@ private slots:
                                           << "";
         QTest::newRow("HttpAuthPassword") << "HttpAuthPassword"
                                           << "";
+        QTest::newRow("NotifyFailures") << "NotifyFailures"
+                                        << "1";
     }
     void cleanStore_givesDefaults()
     {
@@ -104,6 +106,7 @@ private slots:
             {"UpdateServerPassword", s.UpdateServerPassword},
             {"HttpAuthUserName", s.HttpAuthUserName},
             {"HttpAuthPassword", s.HttpAuthPassword},
+            {"NotifyFailures", s.NotifyFailures},
         };
         QVERIFY(values.contains(key));
         QCOMPARE(values.value(key), expected);
@@ -139,7 +142,8 @@ private slots:
                                       "UpdateServerUserName",
                                       "UpdateServerPassword",
                                       "HttpAuthUserName",
-                                      "HttpAuthPassword"};
+                                      "HttpAuthPassword",
+                                      "NotifyFailures"};
         QCOMPARE(settingKeys(), expected);
     }
 

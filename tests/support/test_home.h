@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // Points the home folder, the install folder, the configuration folder and the runtime folder into one
-// temporary folder for the life of the object, so a test never touches the user's files.
+// temporary folder for the life of the object, so a test never touches the user's files; the session bus is
+// one that is not there.
 class TestHome
 {
 public:
@@ -16,6 +17,7 @@ public:
         save("XDG_CONFIG_HOME");
         save("XDG_DATA_HOME");
         save("XDG_RUNTIME_DIR");
+        save("DBUS_SESSION_BUS_ADDRESS");
         QDir root(m_dir.path());
         root.mkpath(QStringLiteral("home"));
         root.mkpath(QStringLiteral("install"));
@@ -27,6 +29,9 @@ public:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/runtime")));
+        // No session bus: nothing a test does reaches the desktop's (its notifications, for one).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + m_dir.path() +
+                                                              QStringLiteral("/runtime/no-bus")));
         QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
