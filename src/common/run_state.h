@@ -18,11 +18,16 @@ struct RunState
     // 1 while an automatic update runs: Start, Stop, Refresh and the paging commands then do nothing.
     bool UpdateInProgress = false;
 
+    // How many stop requests work has acted on: a job that sees it grow was ended by the user's stop.
+    int StopsTaken = 0;
+
     // A stop that was asked for is used up by the wait that acts on it: true once per request.
     bool takeStopRequest()
     {
         const bool requested = StopRequested;
         StopRequested = false;
+        if (requested)
+            ++StopsTaken;
         return requested;
     }
 };

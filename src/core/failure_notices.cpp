@@ -5,7 +5,6 @@
 #include "core/texting_service.h"
 #include "model/date_text.h"
 #include "model/entry.h"
-#include "retrieval/retrieve.h"
 
 #include <QUrl>
 
@@ -39,7 +38,7 @@ bool failureNoticesOn(const Settings& settings)
 
 std::optional<DesktopNotice> failureNotice(const WorkOutcome& outcome, const QLocale& locale)
 {
-    if (outcome.succeeded || outcome.row < 0 || outcome.result == kUserAbort)
+    if (outcome.succeeded || outcome.stopped || outcome.row < 0 || outcome.result == kUserAbort)
         return std::nullopt;
     const bool retrieval = outcome.kind == WorkOutcome::Retrieval;
     DesktopNotice notice;
@@ -63,21 +62,7 @@ FailureNotices::FailureNotices(const Settings& settings, DesktopNotifier& notifi
 
 void FailureNotices::follow(TextingService& service)
 {
-    // A download that finds the service's stop request ends with "Retrieve Failure", like one that failed:
-    // a retrieval during which the service was stopped is the user's stop. (A run or paging command clears
-    // an earlier stop request when it begins.)
-    connect(&service, &TextingService::statusChanged, this, [this](const QString& status) {
-        if (status == QStringView(kStatusRetrieving))
-            m_stopSeen = false;
-    });
-    connect(&service, &TextingService::serviceStopped, this, [this] { m_stopSeen = true; });
-    connect(&service, &TextingService::serviceStarted, this, [this] { m_stopSeen = false; });
-    connect(&service, &TextingService::workEnded, this, [this](const WorkOutcome& outcome) {
-        const bool stopped = std::exchange(m_stopSeen, false);
-        if (outcome.kind == WorkOutcome::Retrieval && stopped)
-            return;
-        workEnded(outcome);
-    });
+    connect(&service, &TextingService::workEnded, this, &FailureNotices::workEnded);
     EntryModel& model = service.model();
     const auto prune = [this, &service] { keepOnly(service.entries()); };
     connect(&model, &QAbstractItemModel::rowsRemoved, this, prune);

@@ -35,9 +35,10 @@ public:
 bool failureNoticesOn(const Settings& settings);
 
 // The notice for an outcome that is to be told: a retrieval or forwarding of an entry that failed, except one
-// the user stopped ("User Abort"). Nothing for a success or a message sent by hand (row -1), whose result
-// the user sees in a box. The notice names the entry by the start of its text and its page's host, and says
-// the result and when; it never holds the logon details, the destination, the message or the whole address.
+// the user stopped (Stop Texting Service: a retrieval that fails for it, a forwarding's "User Abort"). Nothing
+// for a success or a message sent by hand (row -1), whose result the user sees in a box. The notice names the
+// entry by the start of its text and its page's host, and says the result and when; it never holds the logon
+// details, the destination, the message or the whole address.
 std::optional<DesktopNotice> failureNotice(const WorkOutcome& outcome, const QLocale& locale);
 
 // Tells the failures of the service's work on the desktop, at most once per entry in a run of the program.
@@ -53,8 +54,7 @@ public:
     FailureNotices(const Settings& settings, DesktopNotifier& notifier, QLocale locale,
                    QObject* parent = nullptr);
 
-    // Follows the service: the end of its work, and the entries that leave its list. A retrieval during which
-    // the service was stopped (Stop Texting Service) is the user's stop, not a failure.
+    // Follows the service: the end of its work, and the entries that leave its list.
     void follow(TextingService& service);
 
     // Tells the outcome when it is a failure to tell and this entry's failure has not been told yet.
@@ -69,6 +69,4 @@ private:
     QLocale m_locale;
     // The entries whose failure was told: text and page address.
     QSet<std::pair<QString, QString>> m_told;
-    // The service was stopped during the retrieval in progress.
-    bool m_stopSeen = false;
 };

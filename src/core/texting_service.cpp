@@ -297,9 +297,11 @@ bool TextingService::retrieve(const DueSlot& slot, RunState& stop)
     RetrieveOptions options = retrieveOptions();
     options.run = &stop;
     SlotRetrieval host(*this, slot.priorityRow - 1);
+    const int stopsBefore = stop.StopsTaken;
     const bool ok = Retrieve(slot.pageAddress, RetrieveMode::Real, host, options);
     reportOutcome(WorkOutcome::Retrieval, slot.priorityRow - 1,
-                  ok ? QString() : QString::fromUtf16(kStatusRetrieveFailure), QString(), ok);
+                  ok ? QString() : QString::fromUtf16(kStatusRetrieveFailure), QString(), ok,
+                  stop.StopsTaken != stopsBefore);
     return ok;
 }
 
@@ -335,12 +337,12 @@ QString TextingService::forwardWith(RunState& stop, const QString& scriptPath, c
         result = interpreter.ForwardMessage(scriptPath, message, forwardedRow);
     }
     reportOutcome(WorkOutcome::Forwarding, forwardedRow, result, message,
-                  result == ScriptInterpreter::succeeded());
+                  result == ScriptInterpreter::succeeded(), result == ScriptInterpreter::userAbort());
     return result;
 }
 
 void TextingService::reportOutcome(WorkOutcome::Kind kind, int row, const QString& result,
-                                   const QString& message, bool ok)
+                                   const QString& message, bool ok, bool stopped)
 {
     WorkOutcome outcome;
     outcome.kind = kind;
@@ -356,6 +358,7 @@ void TextingService::reportOutcome(WorkOutcome::Kind kind, int row, const QStrin
     outcome.result = result;
     outcome.message = message;
     outcome.succeeded = ok;
+    outcome.stopped = stopped;
     emit workEnded(outcome);
 }
 

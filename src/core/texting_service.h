@@ -142,7 +142,8 @@ private:
     void markChanged();
     void afterWork();
     QString forwardWith(RunState& stop, const QString& scriptPath, const QString& message, int forwardedRow);
-    void reportOutcome(WorkOutcome::Kind kind, int row, const QString& result, const QString& message, bool ok);
+    void reportOutcome(WorkOutcome::Kind kind, int row, const QString& result, const QString& message, bool ok,
+                       bool stopped);
 
     // ScheduleHost
     void selectRow(int row) override;

@@ -25,5 +25,8 @@ struct WorkOutcome
     // The message a forwarding typed (empty for a retrieval).
     QString message;
     bool succeeded = false;
+    // The user's stop (Stop Texting Service) ended it: a retrieval then fails like any other, a forwarding
+    // ends with "User Abort".
+    bool stopped = false;
 };
 Q_DECLARE_METATYPE(WorkOutcome)

@@ -164,7 +164,7 @@ void acknowledgeStop(const DownloadContext& context)
     if (context.status)
         context.status->setStatusText(QString::fromUtf16(kDownloadStoppedStatus));
     if (context.run)
-        context.run->StopRequested = false;
+        context.run->takeStopRequest();
 }
 
 void tell(const DownloadContext& context, const char16_t* text, const char16_t* title, MsgIcon icon,

@@ -193,6 +193,7 @@ private slots:
         QCOMPARE(outcomes[1].result, status);
         QCOMPARE(outcomes[1].message, "Latest news: rain tomorrow");
         QCOMPARE(outcomes[1].succeeded, how == u"sent");
+        QCOMPARE(outcomes[1].stopped, how == u"stop");
         QCOMPARE(outcomes[1].time, kMoment);
 
         const Entry& paged = service.entries()[1];
@@ -242,6 +243,7 @@ private slots:
         QCOMPARE(outcomes[0].row, 0);
         QCOMPARE(outcomes[0].result, "Retrieve Failure");
         QVERIFY(!outcomes[0].succeeded);
+        QVERIFY(!outcomes[0].stopped);
         QCOMPARE(outcomes[0].pageAddress, missing);
         QVERIFY(browser.typed.isEmpty());
         QCOMPARE(service.entries()[0][Status], "Retrieve Failure");

@@ -222,31 +222,24 @@ private slots:
         RecordingNotifier notifier;
         FailureNotices notices(settings, notifier, kLocale);
         notices.follow(service);
-        const auto retrievalFailed = [&](const QString& text) {
-            emit service.workEnded(outcome(WorkOutcome::Retrieval, 0, "Retrieve Failure", false, text));
+        const auto ended = [&](WorkOutcome::Kind kind, const QString& result, const QString& text,
+                               bool stopped) {
+            WorkOutcome o = outcome(kind, 0, result, false, text);
+            o.stopped = stopped;
+            emit service.workEnded(o);
         };
 
-        // Stopped during the download: it ends as one that failed, and is not told.
-        service.setStatusText("Status: Retrieving");
-        service.StopTextingService();
-        retrievalFailed(kText);
+        // A download the user's stop ended fails like any other, and is not told; nor does it count as told.
+        ended(WorkOutcome::Retrieval, "Retrieve Failure", kText, true);
         QCOMPARE(notifier.shown.size(), 0);
-        // Stopped while nothing worked, then a paging command's download fails: told (the command clears the
-        // earlier stop request). The stopped one above did not count as told.
-        service.StopTextingService();
-        service.setStatusText("Status: Retrieving");
-        retrievalFailed(kText);
+        ended(WorkOutcome::Retrieval, "Retrieve Failure", kText, false);
         QCOMPARE(notifier.shown.size(), 1);
-        // Stopped and started again: a failure again.
-        service.setStatusText("Status: Retrieving");
-        service.StopTextingService();
-        service.StartTextingService();
-        retrievalFailed("Wind");
+        // The same for a forwarding, whatever its result says.
+        ended(WorkOutcome::Forwarding, "Browser Failure", "Wind", true);
+        QCOMPARE(notifier.shown.size(), 1);
+        ended(WorkOutcome::Forwarding, "Browser Failure", "Wind", false);
         QCOMPARE(notifier.shown.size(), 2);
-        // A forwarding is judged by its result, stop or not.
-        service.StopTextingService();
-        emit service.workEnded(outcome(WorkOutcome::Forwarding, 2, "Browser Failure", false, "Tide"));
-        QCOMPARE(notifier.shown.size(), 3);
+        QCOMPARE(notifier.shown[1].summary, "Browser Failure");
     }
 
     void deletedEntry_addedAgain_isANewEntry()
