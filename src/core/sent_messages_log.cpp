@@ -38,20 +38,21 @@ void appendEscaped(QString& line, const QString& field)
 
 std::optional<QString> unescaped(QStringView field)
 {
+    // CR is a line end only; the writer escapes every one inside a field.
+    if (field.contains(u'\r'))
+        return std::nullopt;
+    qsizetype escape = field.indexOf(u'\\');
+    // Most fields hold nothing to undo.
+    if (escape < 0)
+        return field.toString();
     QString text;
     text.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field[i];
-        // CR is a line end only; the writer escapes every one inside a field.
-        if (c == u'\r')
+    qsizetype from = 0;
+    while (escape >= 0) {
+        text += field.sliced(from, escape - from);
+        if (escape + 1 == field.size())
             return std::nullopt;
-        if (c != u'\\') {
-            text += c;
-            continue;
-        }
-        if (++i == field.size())
-            return std::nullopt;
-        switch (field[i].unicode()) {
+        switch (field[escape + 1].unicode()) {
         case u'\\':
             text += u'\\';
             break;
@@ -67,8 +68,44 @@ std::optional<QString> unescaped(QStringView field)
         default:
             return std::nullopt;
         }
+        from = escape + 2;
+        escape = field.indexOf(u'\\', from);
     }
+    text += field.sliced(from);
     return text;
+}
+
+// The digits at `at` as a number; -1 when one is not a digit.
+int digits(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The time as it is written, "YYYY-MM-DDTHH:MM:SS+HH:MM", read without Qt's general parser (the most of a
+// long log's reading time); any other ISO 8601 form by that parser.
+QDateTime readTime(QStringView text)
+{
+    constexpr qsizetype kWrittenLength = 25;
+    if (text.size() == kWrittenLength && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' &&
+        text[13] == u':' && text[16] == u':' && (text[19] == u'+' || text[19] == u'-') && text[22] == u':') {
+        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+        const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        const int offsetHours = digits(text, 20, 2);
+        const int offsetMinutes = digits(text, 23, 2);
+        if (!date.isValid() || !time.isValid() || offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 ||
+            offsetMinutes > 59)
+            return {};
+        const int offset = (offsetHours * 60 + offsetMinutes) * 60 * (text[19] == u'-' ? -1 : 1);
+        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+    }
+    return QDateTime::fromString(text.toString(), Qt::ISODate);
 }
 
 // A password in a page address's user information is a secret like any other: the log keeps the address
@@ -139,7 +176,7 @@ std::optional<SentMessageRecord> parseSentMessageRecord(QByteArrayView line)
     if (fields.size() != kFieldCount)
         return std::nullopt;
     SentMessageRecord record;
-    record.time = QDateTime::fromString(fields[0].toString(), Qt::ISODate);
+    record.time = readTime(fields[0]);
     if (!record.time.isValid())
         return std::nullopt;
     QString* const targets[] = {&record.entry, &record.pageAddress, &record.outcome, &record.message};

@@ -1,8 +1,7 @@
 #include "core/sent_messages_model.h"
 
-#include "model/date_text.h"
-
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -15,16 +14,26 @@ QString oneLine(QString text)
     return text;
 }
 
+// The time as the clock showed it where the message was sent, "YYYY-MM-DD HH:MM:SS": one form for every
+// row, read the same in every language, and cheap enough to make for every row of a long log.
+QString timeText(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                                     d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text, qMax(0, length));
+}
+
 } // namespace
 
-SentMessagesModel::SentMessagesModel(QLocale locale, QObject* parent)
-    : QAbstractTableModel(parent), m_locale(std::move(locale))
-{}
+SentMessagesModel::SentMessagesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 SentMessagesModel::Row SentMessagesModel::rowOf(const SentMessageRecord& record) const
 {
     Row row;
-    row.cells[TimeColumn] = generalDateText(record.time.toLocalTime(), m_locale);
+    row.cells[TimeColumn] = timeText(record.time);
     row.cells[EntryColumn] = oneLine(record.entry);
     row.cells[PageAddressColumn] = record.pageAddress;
     row.cells[OutcomeColumn] = record.outcome;

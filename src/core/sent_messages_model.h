@@ -3,7 +3,6 @@
 #include "core/sent_messages_log.h"
 
 #include <QAbstractTableModel>
-#include <QLocale>
 #include <QSortFilterProxyModel>
 
 // The sent-messages log as a table, newest first: Time, Entry, Page Address, Outcome, Message. Each cell's
@@ -17,8 +16,8 @@ public:
     // True for a record whose forwarding failed.
     static constexpr int FailedRole = Qt::UserRole + 1;
 
-    // Times are shown in the program's general date form of `locale`, in local time.
-    explicit SentMessagesModel(QLocale locale = QLocale::system(), QObject* parent = nullptr);
+    // Times are shown as "YYYY-MM-DD HH:MM:SS", as the clock showed them where each message was sent.
+    explicit SentMessagesModel(QObject* parent = nullptr);
 
     // Records newest first, as readSentMessages gives them.
     void setRecords(const QList<SentMessageRecord>& records);
@@ -43,7 +42,6 @@ private:
     };
     Row rowOf(const SentMessageRecord& record) const;
 
-    QLocale m_locale;
     QList<Row> m_rows;
 };
 

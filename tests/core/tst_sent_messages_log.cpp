@@ -3,7 +3,6 @@
 
 #include "core/sent_messages_log.h"
 #include "core/sent_messages_model.h"
-#include "model/date_text.h"
 #include "support/test_home.h"
 
 #include <QBuffer>
@@ -348,8 +347,7 @@ private slots:
 
     void model_showsRecordsNewestFirst_newOnesOnTop()
     {
-        const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-        SentMessagesModel model(locale);
+        SentMessagesModel model;
         SentMessageRecord failed = record("line one\r\nline two");
         failed.outcome = "Browser Failure";
         model.setRecords({failed, record("older")});
@@ -374,9 +372,8 @@ private slots:
         QVERIFY(!cell(0, 0, SentMessagesModel::FailedRole).toBool());
         QCOMPARE(cell(0, SentMessagesModel::EntryColumn).toString(), "Latest news");
         QCOMPARE(cell(0, SentMessagesModel::PageAddressColumn).toString(), "https://news.example/today");
-        // The time in the program's general form, in local time.
-        QCOMPARE(cell(0, SentMessagesModel::TimeColumn).toString(),
-                 generalDateText(kMoment.toLocalTime(), locale));
+        // The time as the clock showed it where it was sent.
+        QCOMPARE(cell(0, SentMessagesModel::TimeColumn).toString(), "2026-12-16 10:15:00");
     }
 
     void filter_keepsRowsShowingTheText_data()
