@@ -3,6 +3,7 @@
 
 #include "core/sent_messages_log.h"
 #include "core/sent_messages_model.h"
+#include "support/folder_files.h"
 #include "support/test_home.h"
 
 #include <QBuffer>
@@ -28,18 +29,6 @@ SentMessageRecord record(const QString& message, const QDateTime& time = kMoment
 QByteArray line(const QString& message, const QDateTime& time = kMoment)
 {
     return formatSentMessageRecord(record(message, time));
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList messagesOf(const QList<SentMessageRecord>& records)
@@ -243,7 +232,7 @@ private slots:
         QFETCH(QByteArray, piece);
         TestHome home;
         SentMessagesLog log;
-        QVERIFY(writeFile(log.path(), line("older") + piece));
+        writeFileBytes(log.path(), line("older") + piece);
 
         QVERIFY(log.append(record("newer")));
 

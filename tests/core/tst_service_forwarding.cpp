@@ -9,6 +9,7 @@
 #include "model/date_text.h"
 #include "model/selections_file.h"
 #include "support/fixed_clock.h"
+#include "support/folder_files.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
 
@@ -299,10 +300,7 @@ private slots:
         service.setForwarding(nullptr, nullptr);
         QCOMPARE(service.ForwardMessage(settings.Provider, "a test"), "Browser Failure");
 
-        const QByteArray bytes = [&] {
-            QFile file(home.installDir() + "/Sent Messages.txt");
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray bytes = fileBytes(home.installDir() + "/Sent Messages.txt");
         // The service's moment in local time, with the local offset.
         const int offset = kMoment.offsetFromUtc();
         const QByteArray time = "2026-12-16T10:15:00" + QByteArray(offset < 0 ? "-" : "+") +

@@ -3,6 +3,7 @@
 
 #include "core/sent_messages_log.h"
 #include "core/texting_service.h"
+#include "support/folder_files.h"
 #include "support/test_home.h"
 #include "support/test_program.h"
 #include "ui/frm_sent_messages.h"
@@ -183,13 +184,10 @@ private slots:
         RunningWindow running;
         QVERIFY(running.running);
         const QString path = running.log.path();
-        if (file == u"cut") {
-            QFile cut(path);
-            QVERIFY(cut.open(QIODevice::WriteOnly));
-            cut.write(formatSentMessageRecord(record("cut")).chopped(3));
-        } else if (file == u"folder") {
+        if (file == u"cut")
+            writeFileBytes(path, formatSentMessageRecord(record("cut")).chopped(3));
+        else if (file == u"folder")
             QVERIFY(QDir().mkpath(path + "/kept"));
-        }
 
         frmSentMessages* viewer = running.openViewer();
         QVERIFY(viewer);

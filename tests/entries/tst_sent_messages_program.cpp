@@ -6,6 +6,7 @@
 #include "core/sent_messages_log.h"
 #include "core/texting_service.h"
 #include "program/startup.h"
+#include "support/folder_files.h"
 #include "support/test_home.h"
 #include "ui/frm_list.h"
 #include "ui/frm_sent_messages.h"
@@ -29,12 +30,6 @@ frmList* shownMainWindow()
     return nullptr;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestSentMessagesProgram : public QObject
@@ -49,12 +44,9 @@ private slots:
     {
         TestHome home;
         QVERIFY(QDir().mkpath(home.configDir()));
-        {
-            QFile ini(home.configDir() + "/Quillmote.ini");
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[Configuration]\nShowWizard=1\nUserName=ann-user-7731\nPassword=pw-S3cr3t-0815\n"
-                      "Destination=021 555 0199\n");
-        }
+        writeFileBytes(home.configDir() + "/Quillmote.ini",
+                       "[Configuration]\nShowWizard=1\nUserName=ann-user-7731\nPassword=pw-S3cr3t-0815\n"
+                       "Destination=021 555 0199\n");
         QString result;
         QStringList shown;
         bool itemOn = false;
