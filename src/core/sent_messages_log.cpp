@@ -14,24 +14,24 @@ namespace {
 
 constexpr int kFieldCount = 5;
 
+// The characters a field writes escaped, and the letter after the backslash that stands for each.
+struct Escape
+{
+    char16_t character;
+    char16_t letter;
+};
+constexpr Escape kEscapes[] = {{u'\\', u'\\'}, {u'\t', u't'}, {u'\r', u'r'}, {u'\n', u'n'}};
+
 void appendEscaped(QString& line, const QString& field)
 {
     for (const QChar c : field) {
-        switch (c.unicode()) {
-        case u'\\':
-            line += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            line += QLatin1String("\\t");
-            break;
-        case u'\r':
-            line += QLatin1String("\\r");
-            break;
-        case u'\n':
-            line += QLatin1String("\\n");
-            break;
-        default:
+        const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                         [c](const Escape& e) { return e.character == c.unicode(); });
+        if (escape == std::end(kEscapes)) {
             line += c;
+        } else {
+            line += u'\\';
+            line += QChar(escape->letter);
         }
     }
 }
@@ -52,22 +52,12 @@ std::optional<QString> unescaped(QStringView field)
         text += field.sliced(from, escape - from);
         if (escape + 1 == field.size())
             return std::nullopt;
-        switch (field[escape + 1].unicode()) {
-        case u'\\':
-            text += u'\\';
-            break;
-        case u't':
-            text += u'\t';
-            break;
-        case u'r':
-            text += u'\r';
-            break;
-        case u'n':
-            text += u'\n';
-            break;
-        default:
+        const char16_t letter = field[escape + 1].unicode();
+        const auto known = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                        [letter](const Escape& e) { return e.letter == letter; });
+        if (known == std::end(kEscapes))
             return std::nullopt;
-        }
+        text += QChar(known->character);
         from = escape + 2;
         escape = field.indexOf(u'\\', from);
     }
