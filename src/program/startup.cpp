@@ -4,6 +4,7 @@
 #include "common/install_paths.h"
 #include "common/settings.h"
 #include "common/shell_utils.h"
+#include "core/sent_messages_log.h"
 #include "core/texting_service.h"
 #include "model/selections_file.h"
 #include "remote/capture_host_registration.h"
@@ -83,6 +84,9 @@ int runQuillmote(QApplication& app)
     const Clock& clock = systemClock();
     Settings settings = LoadUserSettings(clock);
     TextingService service(settings, clock);
+    // Every forwarding of this run goes into the sent-messages log, whichever window asked for it.
+    SentMessagesLog sentMessages;
+    sentMessages.follow(service);
 
     // Text highlighted in the browser opens the Retrieval Settings dialog first; the main window is made when
     // the user confirms it, or at once when nothing was highlighted.
@@ -102,6 +106,7 @@ int runQuillmote(QApplication& app)
     // The remote-control add-on is a separate program; when it is installed the tool bar gets its button.
     if (FileExists(installPath(QStringLiteral("Farcaller"))))
         window->equipAddOn();
+    window->setSentMessagesLog(&sentMessages);
     // The add-on's commands arrive on a local socket and run the service's commands, never the window's;
     // a second copy cannot get this far, so a socket that does not answer is a leftover and is replaced.
     RemoteChannel remote([&service](RemoteCommand command) { runRemoteCommand(service, command); },

@@ -189,6 +189,9 @@ void frmList::buildMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     item(view, QStringLiteral("Setup Wizard"), QStringLiteral("ddmWizard"));
+    QAction* sentMessages = item(view, QStringLiteral("Sent Messages"), QStringLiteral("ddmSentMessages"));
+    sentMessages->setEnabled(false);
+    connect(sentMessages, &QAction::triggered, this, &frmList::SentMessages);
     m_failureNotices->addMenuItem(*view);
     view->addSeparator();
     item(view, QStringLiteral("Refresh List (F5)"), QStringLiteral("ddmRefreshList"));

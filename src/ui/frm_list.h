@@ -27,7 +27,9 @@ class QPushButton;
 class QToolBar;
 class ProviderMenu;
 class QTreeView;
+class SentMessagesLog;
 class TextingService;
+class frmSentMessages;
 class TrayIcon;
 class UpdateDialog;
 enum class WizardStartStep : int;
@@ -99,6 +101,12 @@ public:
     void About();
     // View, Setup Wizard: the setup wizard from its first step, with the service's tick off while it is open.
     void SetupWizard();
+    // View, Sent Messages: the sent-messages log in a window of its own beside this one, one at a time (a
+    // second click raises it); the service goes on meanwhile. The log is the start-up's and outlives this
+    // window; until it is given, the item is off.
+    void setSentMessagesLog(SentMessagesLog* log);
+    void SentMessages();
+    frmSentMessages* sentMessagesWindow() const;
     // The setup wizard, modally. Finished closes the About dialog if it is open and shows this window; Cancel
     // ends the program (EndWithoutSaving); either way, and after its close box, the window is active again.
     void openWizard(WizardStartStep start);
@@ -194,6 +202,8 @@ private:
     bool m_endingWithoutSaving = false;
     // The About dialog while it is open.
     QPointer<QDialog> m_about;
+    SentMessagesLog* m_sentMessagesLog = nullptr;
+    QPointer<frmSentMessages> m_sentMessagesWindow;
 
     QTreeView* m_list = nullptr;
     QWidget* m_central = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/frm_grab.h"
 #include "ui/frm_http_upload_download.h"
 #include "ui/frm_list.h"
+#include "ui/frm_sent_messages.h"
 #include "ui/frm_wizard.h"
 #include "ui/help_commands.h"
 #include "ui/provider_menu.h"
@@ -163,6 +164,32 @@ void frmList::About()
     runDialog(dialog);
     if (!m_endingWithoutSaving)
         m_service.restartTick();
+}
+
+void frmList::setSentMessagesLog(SentMessagesLog* log)
+{
+    m_sentMessagesLog = log;
+    menuItem(QStringLiteral("ddmSentMessages"))->setEnabled(log != nullptr);
+}
+
+void frmList::SentMessages()
+{
+    if (!m_sentMessagesLog)
+        return;
+    if (!m_sentMessagesWindow) {
+        m_sentMessagesWindow = new frmSentMessages(*m_sentMessagesLog, this);
+        // It ends with the program, never holds it open.
+        connect(this, &frmList::exitConfirmed, m_sentMessagesWindow, &QWidget::close);
+        connect(this, &frmList::endedWithoutSaving, m_sentMessagesWindow, &QWidget::close);
+    }
+    m_sentMessagesWindow->show();
+    m_sentMessagesWindow->raise();
+    m_sentMessagesWindow->activateWindow();
+}
+
+frmSentMessages* frmList::sentMessagesWindow() const
+{
+    return m_sentMessagesWindow;
 }
 
 void frmList::SetupWizard()

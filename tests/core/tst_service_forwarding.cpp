@@ -3,11 +3,13 @@
 
 #include "common/run_state.h"
 #include "common/settings.h"
+#include "core/sent_messages_log.h"
 #include "core/texting_service.h"
 #include "forwarding/script_interpreter.h"
 #include "model/date_text.h"
 #include "model/selections_file.h"
 #include "support/fixed_clock.h"
+#include "support/folder_files.h"
 #include "support/page_server.h"
 #include "support/test_home.h"
 
@@ -271,6 +273,54 @@ private slots:
         QVERIFY(outcomes[0].webText.isEmpty());
         QCOMPARE(outcomes[0].message, "a test");
         QVERIFY(outcomes[0].succeeded);
+    }
+
+    // What the sent-messages log keeps of a scheduled forwarding that worked and of a message by hand that
+    // failed: one line each, and nothing of the logon details the script typed.
+    void forwardings_areLoggedOneLineEach_withoutTheLogonDetails()
+    {
+        TestHome home;
+        Settings settings;
+        settings.UserName = "ann-user-7731";
+        settings.Password = "pw-S3cr3t-0815";
+        settings.Destination = "021 555 0199";
+        settings.Provider = writeScript(home);
+        const FixedClock clock(kMoment);
+        TextingService service(settings, clock);
+        SentMessagesLog log;
+        log.follow(service);
+        RecordingBrowser browser;
+        RecordingWindow window(service, browser);
+        service.setForwarding(&window, &browser);
+        const QString address =
+            m_pages.page("<html><body><p>Weather</p><p>Latest news: rain tomorrow</p></body></html>");
+        service.model().setEntries(
+            {entry("Weather", m_pages.page("<p>other</p>")), entry("Latest news", address)});
+
+        service.Page_Next();
+        QVERIFY(browser.typed.contains("pw-S3cr3t-0815"));
+        service.setForwarding(nullptr, nullptr);
+        QCOMPARE(service.ForwardMessage(settings.Provider, "a test"), "Browser Failure");
+
+        const QByteArray bytes = fileBytes(home.installDir() + "/Sent Messages.txt");
+        // The service's moment in local time, with the local offset.
+        const int offset = kMoment.offsetFromUtc();
+        const QByteArray time = "2026-12-16T10:15:00" + QByteArray(offset < 0 ? "-" : "+") +
+                                QTime(0, 0).addSecs(qAbs(offset)).toString("HH:mm").toUtf8();
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0],
+                 time + "\tLatest news\t" + address.toUtf8() + "\tSuceeded\tLatest news: rain tomorrow");
+        QCOMPARE(lines[1], time + "\t(test message)\t\tBrowser Failure\ta test");
+        QVERIFY(lines[2].isEmpty());
+        for (const QString& secret : {settings.UserName, settings.Password, settings.Destination})
+            QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(secret));
+        // Newest first when read back.
+        const SentMessagesRead read = log.read();
+        QCOMPARE(read.records.size(), 2);
+        QCOMPARE(read.records[0].message, "a test");
+        QVERIFY(!read.records[0].succeeded());
+        QVERIFY(read.records[1].succeeded());
     }
 };
 

@@ -145,7 +145,7 @@ private slots:
         QAction* item = window.menuItem(QStringLiteral("ddmNotifyFailures"));
         QVERIFY(item);
         QCOMPARE(item->isChecked(), checked);
-        // It stands right after Setup Wizard.
+        // It stands after Setup Wizard and Sent Messages.
         QMenu* view = nullptr;
         for (QAction* menu : window.menuBar()->actions()) {
             if (menu->text() == u"&View")
@@ -153,7 +153,9 @@ private slots:
         }
         QVERIFY(view);
         const QList<QAction*> items = view->actions();
-        QCOMPARE(items.indexOf(item), items.indexOf(window.menuItem(QStringLiteral("ddmWizard"))) + 1);
+        QCOMPARE(items.indexOf(item), items.indexOf(window.menuItem(QStringLiteral("ddmSentMessages"))) + 1);
+        QCOMPARE(items.indexOf(window.menuItem(QStringLiteral("ddmSentMessages"))),
+                 items.indexOf(window.menuItem(QStringLiteral("ddmWizard"))) + 1);
     }
 };
 
