@@ -140,7 +140,10 @@ private slots:
         // remote commands.
         TestHome home;
         QProcess program;
-        program.setProcessEnvironment(stage.env());
+        // Off the shared display: a main window another test shows there would count as a running copy.
+        QProcessEnvironment programEnv = stage.env();
+        programEnv.remove("DISPLAY");
+        program.setProcessEnvironment(programEnv);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(stage.path("bin/quillmote"), {});
         QVERIFY(program.waitForStarted());
