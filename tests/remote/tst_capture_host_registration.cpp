@@ -108,8 +108,8 @@ private slots:
         const QString otherHost = makeHost(home.path(), "other-build-host");
         QByteArray before;
         if (existing == u"live")
-            before =
-                "{\"name\":\"app.quillmote.capture\",\"path\":\"" + otherHost.toUtf8() + "\",\"type\":\"stdio\"}";
+            before = "{\"name\":\"app.quillmote.capture\",\"path\":\"" + otherHost.toUtf8() +
+                     "\",\"type\":\"stdio\"}";
         else if (existing == u"gone")
             before = "{\"name\":\"app.quillmote.capture\",\"path\":\"/nowhere/quillmote-capture-host\"}";
         else if (existing == u"damaged")
