@@ -55,6 +55,7 @@ api.commands.onCommand.addListener(async (command, tab) => {
     });
     send(result && result.result, tab);
   } catch (error) {
-    notify("This page does not let extensions read its selection.");
+    notify("This page does not let extensions read its selection. (" +
+           (error && error.message ? error.message : error) + ")");
   }
 });
