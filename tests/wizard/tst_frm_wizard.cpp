@@ -13,6 +13,7 @@
 #include "updates/provider_bundle.h"
 #include "wizard/wizard_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -336,7 +337,14 @@ private slots:
         QVERIFY(!wizard->Command3()->isEnabled());
         wizard->close();
         wizard.reset();
-        QVERIFY(!IsDialogOpen());
+        // Windows an earlier test closed go once the event loop has run; the titles left say what is open.
+        const auto openTitles = [] {
+            QStringList titles;
+            for (const QWidget* widget : QApplication::topLevelWidgets())
+                titles.append(widget->windowTitle());
+            return titles.join(u'|');
+        };
+        QTRY_VERIFY2(!IsDialogOpen(), qPrintable(openTitles()));
     }
 
     void templates_tickedOnesJoinTheList_data()
