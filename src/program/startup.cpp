@@ -39,7 +39,7 @@ QString runningCopyWarning()
 
 void registerUserCaptureHost()
 {
-    const QString host = QCoreApplication::applicationDirPath() + QStringLiteral("/quillmote-capture-host");
+    const QString host = captureHostBesideProgram();
     if (!QFileInfo(host).isExecutable())
         return;
     const CaptureHostRegistration done =

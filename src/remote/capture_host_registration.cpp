@@ -1,5 +1,6 @@
 #include "remote/capture_host_registration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,11 @@ bool namesLiveHost(const QString& manifest)
 }
 
 } // namespace
+
+QString captureHostBesideProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/quillmote-capture-host");
+}
 
 QList<CaptureHostPlace> captureHostPlaces(const QString& home, const QString& configHome)
 {

@@ -23,6 +23,9 @@ struct CaptureHostPlace
     bool firefox = false;
 };
 
+// The capture host beside the running program (it is installed, and built, into the same folder).
+QString captureHostBesideProgram();
+
 // Chromium, Google Chrome and Firefox for the user whose home folder is `home` and whose configuration
 // folder is `configHome` (XDG_CONFIG_HOME, or ~/.config).
 QList<CaptureHostPlace> captureHostPlaces(const QString& home, const QString& configHome);

@@ -5,7 +5,6 @@
 #include "remote/capture_host_registration.h"
 #include "tools/tool_command.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -25,7 +24,7 @@ int runInstallCaptureHost(const QStringList& args)
             QStringLiteral("quillmote-tool: not an extension ID (32 letters a to p): %1\n").arg(extensionId));
         return 2;
     }
-    const QString host = QCoreApplication::applicationDirPath() + QStringLiteral("/quillmote-capture-host");
+    const QString host = captureHostBesideProgram();
     if (!QFileInfo(host).isExecutable()) {
         writeErr(QStringLiteral("quillmote-tool: %1 is missing\n").arg(host));
         return 1;
